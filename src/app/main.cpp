@@ -1,0 +1,21 @@
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "framework/TApplication.h"
+
+int main(int argc, char** argv)
+{
+    Q_INIT_RESOURCE(qmaru);
+    TApplication application(argc, argv);
+    try {
+        Application->Initialize();
+        Application->SetTitle(QStringLiteral("Ｑ丸"));
+        Application->CreateForm(Form1);
+        Application->CreateForm(AboutBox);
+        Application->CreateForm(Form_TrackSelect);
+        Application->Run();
+    } catch (const Exception& error) {
+        Application->ShowException(error);
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "framework/TForm.h"
+
+#include <cstdint>
+
+class TImage;
+class TLabel;
+class TMediaPlayer;
+class TMenuItem;
+class TPopupMenu;
+class TSpeedButton;
+class TTimer;
+class TTrayIcon;
+
+inline constexpr unsigned WM_TRAYICON = WM_USER + 1;
+
+// The player window: the status line, the ten buttons, the tray menu and the CD device.
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* Owner);
+    ~TForm1() override;
+
+    TPopupMenu* PopupMenu1;
+    TMenuItem* Menu_Exit;
+    TMenuItem* Menu_About;
+    TMenuItem* Menu_Previous;
+    TMenuItem* Menu_Next;
+    TMenuItem* Menu_Stop;
+    TMenuItem* Menu_Play;
+    TMediaPlayer* MediaPlayer1;
+    TMenuItem* Menu_Time;
+    TMenuItem* Menu_Track;
+    TMenuItem* Menu_Eject;
+    TMenuItem* Menu_Bar;
+    TLabel* Label_Window;
+    TTimer* Timer;
+    TSpeedButton* SpeedButton_Track;
+    TSpeedButton* SpeedButton_Hide;
+    TSpeedButton* SpeedButton_Next;
+    TSpeedButton* SpeedButton_Play;
+    TSpeedButton* SpeedButton_Stop;
+    TSpeedButton* SpeedButton_Open;
+    TSpeedButton* SpeedButton_Previous;
+    TSpeedButton* SpeedButton_Repeat;
+    TImage* Image_skin;
+    TSpeedButton* SpeedButton_Exit;
+    TSpeedButton* SpeedButton_About;
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Menu_ExitClick(TObject* Sender);
+    void Menu_PlayClick(TObject* Sender);
+    void Menu_StopClick(TObject* Sender);
+    void Menu_NextClick(TObject* Sender);
+    void Menu_PreviousClick(TObject* Sender);
+    void Menu_AboutClick(TObject* Sender);
+    void Menu_EjectClick(TObject* Sender);
+    void TimerTimer(TObject* Sender);
+    void SpeedButton_TrackClick(TObject* Sender);
+    void SpeedButton_HideClick(TObject* Sender);
+    void SpeedButton_NextClick(TObject* Sender);
+    void SpeedButton_PlayClick(TObject* Sender);
+    void SpeedButton_StopClick(TObject* Sender);
+    void SpeedButton_OpenClick(TObject* Sender);
+    void SpeedButton_PreviousClick(TObject* Sender);
+    void SpeedButton_RepeatClick(TObject* Sender);
+    void SpeedButton_ExitClick(TObject* Sender);
+    void SpeedButton_AboutClick(TObject* Sender);
+
+    void TrayIconMessage(TMessage& Msg);
+
+    std::int32_t PlayFlag = 0;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    TSpeedButton* MakeButton(const char* name, const QString& caption, int left, int top,
+                             int width, int height, void (TForm1::*onClick)(TObject*));
+    TMenuItem* MakeItem(const char* name, const QString& caption,
+                        void (TForm1::*onClick)(TObject*));
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,19 @@
+#include "Graphics.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+QColor ToQColor(TColor color)
+{
+    const QPalette palette = QGuiApplication::palette();
+    switch (color) {
+    case clBtnFace:
+        return palette.color(QPalette::Window);
+    case clWindowText:
+        return palette.color(QPalette::WindowText);
+    case clInfoBk:
+        return palette.color(QPalette::ToolTipBase);
+    default:
+        return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    }
+}

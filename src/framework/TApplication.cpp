@@ -1,0 +1,163 @@
+#include "TApplication.h"
+
+#include "TForm.h"
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <csignal>
+#include <unistd.h>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+const QEvent::Type QuitMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The user's session is ending: the process ends at once, as the desktop expects of a
+// resident program, without running any close handler.
+extern "C" void EndSession(int)
+{
+    _exit(0);
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , icon_(QStringLiteral(":/MAINICON"))
+{
+    Application = this;
+    setQuitOnLastWindowClosed(false);
+    setWindowIcon(icon_);
+    std::signal(SIGTERM, EndSession);
+    std::signal(SIGHUP, EndSession);
+}
+
+TApplication::~TApplication()
+{
+    // The forms go in the reverse order of their creation, each hidden first.
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+        (*it)->hide();
+        delete *it;
+    }
+    forms_.clear();
+    Application = nullptr;
+}
+
+void TApplication::AdoptForm(TForm* form)
+{
+    forms_.push_back(form);
+    if (!mainForm_) {
+        mainForm_ = form;
+        form->winId();
+    }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    QEventLoop loop;
+    RunLoop(loop, true);
+}
+
+void TApplication::Terminate()
+{
+    postEvent(this, new QEvent(QuitMessage));
+}
+
+void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit)
+{
+    if (endsOnQuit) {
+        if (terminated_)
+            return;
+        quitLoops_.push_back(&loop);
+    }
+    loop.exec();
+    if (endsOnQuit)
+        std::erase(quitLoops_, &loop);
+}
+
+bool TApplication::event(QEvent* event)
+{
+    if (event->type() == QuitMessage) {
+        terminated_ = true;
+        for (QEventLoop* loop : quitLoops_)
+            loop->exit();
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+QString TApplication::WithFullStop(const QString& message)
+{
+    // Compared as the last character's first byte would be: every non-ASCII character sorts
+    // above ".".
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void TApplication::ShowException(const Exception& error)
+{
+    MessageBox(WithFullStop(error.Message()), title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    QMessageBox box((flags & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    caption, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::NonModal);
+    box.setAccessibleName(caption);
+    box.setAccessibleDescription(text);
+    QPointer<QWidget> active = activeWindow();
+    const auto disabled = DisableTaskWindows(&box);
+
+    QEventLoop loop;
+    QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(); });
+    box.show();
+    box.activateWindow();
+    RunLoop(loop, false);
+
+    EnableTaskWindows(disabled);
+    if (active)
+        active->activateWindow();
+    return 1;
+}
+
+std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except)
+{
+    std::vector<QPointer<QWidget>> disabled;
+    for (QWidget* window : topLevelWidgets()) {
+        if (window == except || !window->isVisible() || !window->isEnabled())
+            continue;
+        if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        window->setEnabled(false);
+        disabled.emplace_back(window);
+    }
+    return disabled;
+}
+
+void TApplication::EnableTaskWindows(const std::vector<QPointer<QWidget>>& windows)
+{
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
+            window->setEnabled(true);
+    }
+}
+
+void TApplication::UpdateTaskbarEntry()
+{
+    // Dialogs ride on the main window's entry while it is visible; with it hidden, a visible
+    // dialog carries the entry itself, so the program keeps exactly one while any window shows.
+    if (!mainForm_)
+        return;
+    const bool mainVisible = mainForm_->isVisible();
+    for (TForm* form : forms_) {
+        if (form != mainForm_)
+            form->SetOwnedByMainForm(mainVisible);
+    }
+}

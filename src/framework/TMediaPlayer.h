@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mci/Constants.h"
+#include "mci/Params.h"
+#include <QObject>
+#include <cstdint>
+
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+enum TMPDeviceTypes { dtAutoSelect, dtCDAudio };
+enum TMPTimeFormats { tfMilliseconds = 0, tfMSF = 2, tfTMSF = 10 };
+
+// The media-player component: one device of the media control layer and the operations
+// the program runs on it. Operations that need an open device raise EMCIDeviceError when
+// none is; every other failure the device reports is only recorded in Error().
+class TMediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit TMediaPlayer(QObject* owner);
+    ~TMediaPlayer() override;
+
+    TMPDeviceTypes DeviceType() const { return deviceType_; }
+    void SetDeviceType(TMPDeviceTypes type) { deviceType_ = type; }
+    bool AutoRewind() const { return autoRewind_; }
+    void SetAutoRewind(bool autoRewind) { autoRewind_ = autoRewind; }
+    bool Visible() const { return false; }
+
+    mci::DeviceId DeviceID() const { return deviceId_; }
+    mci::Error Error() const { return error_; }
+    bool CanEject() const { return canEject_; }
+
+    void Open();
+    void Close();
+    void Play();
+    void Stop();
+    void Next();
+    void Previous();
+    void Eject();
+
+    std::uint32_t Position();
+    void SetPosition(std::uint32_t position); // seek
+    std::uint32_t TrackPosition(unsigned track);
+    std::uint32_t Tracks();
+    std::uint32_t TrackLength(unsigned track);
+    std::uint32_t Length();
+    TMPModes Mode();
+    TMPTimeFormats TimeFormat() const { return timeFormat_; }
+    void SetTimeFormat(TMPTimeFormats format);
+    std::uint32_t StartPos() const { return startPos_; }
+    void SetStartPos(std::uint32_t position);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CheckIfOpen() const;
+    mci::Error Send(mci::Command command, std::uint32_t flags, mci::Params& params);
+    std::uint32_t Query(std::uint32_t flags, std::uint32_t item, unsigned track, bool record);
+
+    TMPDeviceTypes deviceType_ = dtAutoSelect;
+    bool autoRewind_ = true;
+    mci::DeviceId deviceId_ = 0;
+    mci::Error error_ = 0;
+    bool canEject_ = false;
+    TMPTimeFormats timeFormat_ = tfMilliseconds;
+    std::uint32_t startPos_ = 0;
+    bool useFrom_ = false;
+};

@@ -1,0 +1,42 @@
+#include "TTimer.h"
+
+#include "TApplication.h"
+
+TTimer::TTimer(QObject* owner)
+    : QObject(owner)
+{
+    connect(&timer_, &QTimer::timeout, this, &TTimer::Tick);
+    Restart();
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    if (interval_ == milliseconds)
+        return;
+    interval_ = milliseconds;
+    Restart();
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    timer_.stop();
+    if (enabled_ && interval_ > 0)
+        timer_.start(interval_);
+}
+
+void TTimer::Tick()
+{
+    if (reporting_ || !OnTimer)
+        return;
+    reporting_ = true;
+    Application->Guard([this] { OnTimer(this); });
+    reporting_ = false;
+}

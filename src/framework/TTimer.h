@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Events.h"
+
+#include <QObject>
+#include <QTimer>
+
+// A periodic timer, enabled from construction. Setting the interval it already has changes
+// nothing; a new interval starts a fresh period. OnTimer runs under the guard, and while an
+// error box from an earlier tick is on screen further ticks do nothing, so reports never pile up.
+class TTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit TTimer(QObject* owner);
+
+    int Interval() const { return interval_; }
+    void SetInterval(int milliseconds);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    TNotifyEvent OnTimer;
+
+private:
+    void Tick();
+    void Restart();
+
+    QTimer timer_;
+    int interval_ = 1000;
+    bool enabled_ = true;
+    bool reporting_ = false;
+};

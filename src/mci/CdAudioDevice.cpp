@@ -1,0 +1,365 @@
+#include "CdAudioDevice.h"
+
+#include "ErrorText.h"
+#include "NotifyEvent.h"
+#include "TimeFormat.h"
+
+#include <QCoreApplication>
+
+namespace mci {
+
+namespace {
+
+CdAudioDevice::MediumSource& TestSource()
+{
+    static CdAudioDevice::MediumSource source;
+    return source;
+}
+
+// Posted from the player's thread when a play ends by itself.
+class PlayEndedEvent : public QEvent {
+public:
+    PlayEndedEvent(unsigned generation, bool finished)
+        : QEvent(EventType()), generation_(generation), finished_(finished)
+    {
+    }
+    static QEvent::Type EventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    unsigned Generation() const { return generation_; }
+    bool Finished() const { return finished_; }
+
+private:
+    unsigned generation_;
+    bool finished_;
+};
+
+Error ToError(cdaudio::Result result)
+{
+    switch (result) {
+    case cdaudio::Result::Ok:
+        return 0;
+    case cdaudio::Result::NoMedium:
+        return MCIERR_NO_MEDIA;
+    case cdaudio::Result::NotReady:
+        return MCIERR_DEVICE_NOT_READY;
+    case cdaudio::Result::NoSoundServer:
+        return RegisterDriverError(QStringLiteral("サウンドサーバに接続できません"));
+    case cdaudio::Result::OutOfRange:
+        return MCIERR_OUTOFRANGE;
+    case cdaudio::Result::IoError:
+        return MCIERR_HARDWARE;
+    }
+    return MCIERR_HARDWARE;
+}
+
+const cdaudio::Track* FindTrack(const cdaudio::Toc& toc, unsigned number)
+{
+    for (const cdaudio::Track& track : toc.tracks) {
+        if (track.number == int(number))
+            return &track;
+    }
+    return nullptr;
+}
+
+// The track a sector belongs to: the last one starting at or before it.
+const cdaudio::Track* TrackAt(const cdaudio::Toc& toc, cdaudio::Lsn lsn)
+{
+    const cdaudio::Track* found = toc.tracks.empty() ? nullptr : &toc.tracks.front();
+    for (const cdaudio::Track& track : toc.tracks) {
+        if (track.start <= lsn)
+            found = &track;
+    }
+    return found;
+}
+
+std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames)
+{
+    return std::uint32_t(qMax(0, frames)) * 1000u / kFramesPerSecond;
+}
+
+} // namespace
+
+std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error)
+{
+    std::string text;
+    std::unique_ptr<cdaudio::Medium> medium =
+        TestSource() ? TestSource()(&text) : cdaudio::openMedium(element.toStdString(), &text);
+    if (!medium) {
+        *error = RegisterDriverError(QString::fromStdString(text));
+        return nullptr;
+    }
+    return std::make_unique<CdAudioDevice>(std::move(medium));
+}
+
+void CdAudioDevice::SetMediumSourceForTesting(MediumSource source)
+{
+    TestSource() = std::move(source);
+}
+
+CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Medium> medium)
+    : player_(std::make_unique<cdaudio::Player>(std::move(medium)))
+{
+    // The notice is handed to the user-interface thread, where the callback object lives.
+    player_->setPlayEndedCallback([this](bool finished) {
+        QCoreApplication::postEvent(this, new PlayEndedEvent(playGeneration_.load(), finished));
+    });
+}
+
+CdAudioDevice::~CdAudioDevice()
+{
+    player_.reset();
+    Notify(MCI_NOTIFY_ABORTED);
+}
+
+bool CdAudioDevice::event(QEvent* event)
+{
+    if (event->type() == PlayEndedEvent::EventType()) {
+        const auto* ended = static_cast<PlayEndedEvent*>(event);
+        if (ended->Generation() == playGeneration_.load())
+            Notify(ended->Finished() ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE);
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CdAudioDevice::Notify(std::uint32_t status)
+{
+    if (QObject* target = notifyTarget_.data())
+        QCoreApplication::postEvent(target, new NotifyEvent(0, status));
+    notifyTarget_.clear();
+}
+
+Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& params)
+{
+    switch (command) {
+    case Command::Open:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    case Command::Close:
+        return 0;
+    case Command::Play:
+        return Play(flags, params);
+    case Command::Stop:
+        Notify(MCI_NOTIFY_ABORTED);
+        return ToError(player_->stop());
+    case Command::Seek:
+        return Seek(flags, params);
+    case Command::Set:
+        return Set(flags, params);
+    case Command::Status:
+        return Status(flags, params);
+    case Command::GetDevCaps:
+        return DeviceCaps(flags, params);
+    }
+    return MCIERR_UNRECOGNIZED_COMMAND;
+}
+
+Error CdAudioDevice::Play(std::uint32_t flags, Params& params)
+{
+    if (flags & MCI_TO)
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    std::optional<cdaudio::Lsn> from;
+    if (flags & MCI_FROM) {
+        cdaudio::Lsn lsn = 0;
+        if (const Error error = ToLsn(params.from, &lsn))
+            return error;
+        from = lsn;
+    }
+    Notify(MCI_NOTIFY_SUPERSEDED);
+    ++playGeneration_;
+    const Error error = ToError(player_->play(from));
+    if (error == 0 && (flags & MCI_NOTIFY))
+        notifyTarget_ = params.callback;
+    return error;
+}
+
+Error CdAudioDevice::Seek(std::uint32_t flags, const Params& params)
+{
+    const auto toc = player_->toc();
+    if (!toc || toc->tracks.empty())
+        return MCIERR_DEVICE_NOT_READY;
+    cdaudio::Lsn lsn = 0;
+    if (flags & MCI_SEEK_TO_START)
+        lsn = toc->tracks.front().start;
+    else if (flags & MCI_SEEK_TO_END)
+        lsn = toc->leadout;
+    else if (flags & MCI_TO) {
+        if (const Error error = ToLsn(params.to, &lsn))
+            return error;
+    } else
+        return MCIERR_MISSING_PARAMETER;
+    Notify(MCI_NOTIFY_ABORTED);
+    return ToError(player_->seek(lsn));
+}
+
+Error CdAudioDevice::Set(std::uint32_t flags, const Params& params)
+{
+    if (flags & MCI_SET_TIME_FORMAT) {
+        const std::uint32_t format = params.timeFormat;
+        if (format != MCI_FORMAT_MILLISECONDS && format != MCI_FORMAT_MSF &&
+            format != MCI_FORMAT_TMSF)
+            return MCIERR_BAD_TIME_FORMAT;
+        timeFormat_ = format;
+    }
+    if (flags & MCI_SET_DOOR_OPEN) {
+        if (!player_->canEject())
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        Notify(MCI_NOTIFY_ABORTED);
+        return ToError(player_->eject());
+    }
+    if (flags & MCI_SET_DOOR_CLOSED)
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    return 0;
+}
+
+Error CdAudioDevice::Status(std::uint32_t flags, Params& params)
+{
+    if (!(flags & MCI_STATUS_ITEM))
+        return MCIERR_MISSING_PARAMETER;
+    const cdaudio::Mode mode = player_->mode();
+    switch (params.item) {
+    case MCI_STATUS_MODE:
+        switch (mode) {
+        case cdaudio::Mode::NotReady:
+            params.returnValue = MCI_MODE_NOT_READY;
+            break;
+        case cdaudio::Mode::Stopped:
+            params.returnValue = MCI_MODE_STOP;
+            break;
+        case cdaudio::Mode::Playing:
+            params.returnValue = MCI_MODE_PLAY;
+            break;
+        case cdaudio::Mode::Open:
+            params.returnValue = MCI_MODE_OPEN;
+            break;
+        }
+        return 0;
+    case MCI_STATUS_TIME_FORMAT:
+        params.returnValue = timeFormat_;
+        return 0;
+    case MCI_STATUS_READY:
+        params.returnValue = mode != cdaudio::Mode::NotReady && mode != cdaudio::Mode::Open;
+        return 0;
+    default:
+        break;
+    }
+
+    const auto toc = player_->toc();
+    if (params.item == MCI_STATUS_MEDIA_PRESENT) {
+        params.returnValue = toc.has_value();
+        return 0;
+    }
+    if (!toc || toc->tracks.empty())
+        return MCIERR_DEVICE_NOT_READY;
+
+    const cdaudio::Track* track = nullptr;
+    if (flags & MCI_TRACK) {
+        track = FindTrack(*toc, params.track);
+        if (!track)
+            return MCIERR_OUTOFRANGE;
+    }
+    switch (params.item) {
+    case MCI_STATUS_NUMBER_OF_TRACKS:
+        params.returnValue = std::uint32_t(toc->tracks.size());
+        return 0;
+    case MCI_STATUS_CURRENT_TRACK:
+        params.returnValue = std::uint32_t(TrackAt(*toc, player_->position())->number);
+        return 0;
+    case MCI_STATUS_POSITION:
+        params.returnValue = FromLsn(track ? track->start : player_->position());
+        return 0;
+    case MCI_STATUS_LENGTH:
+        params.returnValue =
+            FromLength(track ? track->length : toc->leadout - toc->tracks.front().start);
+        return 0;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+}
+
+Error CdAudioDevice::DeviceCaps(std::uint32_t flags, Params& params)
+{
+    if (!(flags & MCI_GETDEVCAPS_ITEM))
+        return MCIERR_MISSING_PARAMETER;
+    switch (params.item) {
+    case MCI_GETDEVCAPS_CAN_EJECT:
+        params.returnValue = player_->canEject();
+        return 0;
+    case MCI_GETDEVCAPS_CAN_PLAY:
+    case MCI_GETDEVCAPS_HAS_AUDIO:
+        params.returnValue = 1;
+        return 0;
+    case MCI_GETDEVCAPS_CAN_RECORD:
+    case MCI_GETDEVCAPS_HAS_VIDEO:
+    case MCI_GETDEVCAPS_USES_FILES:
+    case MCI_GETDEVCAPS_COMPOUND_DEVICE:
+    case MCI_GETDEVCAPS_CAN_SAVE:
+        params.returnValue = 0;
+        return 0;
+    case MCI_GETDEVCAPS_DEVICE_TYPE:
+        params.returnValue = MCI_DEVTYPE_CD_AUDIO;
+        return 0;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+}
+
+Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const
+{
+    const auto toc = player_->toc();
+    if (!toc || toc->tracks.empty())
+        return MCIERR_DEVICE_NOT_READY;
+    cdaudio::Lsn result = 0;
+    switch (timeFormat_) {
+    case MCI_FORMAT_TMSF: {
+        const cdaudio::Track* track = FindTrack(*toc, TmsfTrack(value));
+        if (!track)
+            return MCIERR_OUTOFRANGE;
+        result = track->start +
+                 cdaudio::Lsn((TmsfMinute(value) * 60 + TmsfSecond(value)) * kFramesPerSecond +
+                              TmsfFrame(value));
+        break;
+    }
+    case MCI_FORMAT_MSF:
+        result = cdaudio::Lsn(MsfToFrames(value)) - 150;
+        break;
+    default:
+        result = cdaudio::Lsn(std::uint64_t(value) * kFramesPerSecond / 1000);
+        break;
+    }
+    if (result < 0 || result > toc->leadout)
+        return MCIERR_OUTOFRANGE;
+    *lsn = result;
+    return 0;
+}
+
+std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const
+{
+    const auto toc = player_->toc();
+    switch (timeFormat_) {
+    case MCI_FORMAT_TMSF: {
+        const cdaudio::Track* track = toc ? TrackAt(*toc, lsn) : nullptr;
+        if (!track)
+            return 0;
+        const auto frames = std::uint32_t(qMax(0, lsn - track->start));
+        return MakeTmsf(unsigned(track->number), frames / (60 * kFramesPerSecond),
+                        frames / kFramesPerSecond % 60, frames % kFramesPerSecond);
+    }
+    case MCI_FORMAT_MSF:
+        // MSF addresses count the two-second lead-in before sector 0.
+        return FramesToMsf(std::uint32_t(qMax(0, lsn + 150)));
+    default:
+        return FramesToMilliseconds(lsn);
+    }
+}
+
+std::uint32_t CdAudioDevice::FromLength(cdaudio::Lsn frames) const
+{
+    if (timeFormat_ == MCI_FORMAT_MILLISECONDS)
+        return FramesToMilliseconds(frames);
+    return FramesToMsf(std::uint32_t(qMax(0, frames)));
+}
+
+} // namespace mci

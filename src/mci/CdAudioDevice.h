@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Device.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include "cdaudio/CdioMedium.h"
+#include "cdaudio/Medium.h"
+#include "cdaudio/Player.h"
+#include <functional>
+#include <memory>
+
+namespace mci {
+
+// The "CDAudio" device type: the command set carried out by the CD audio player.
+class CdAudioDevice final : public QObject, public Device {
+public:
+    using MediumSource = std::function<std::unique_ptr<cdaudio::Medium>(std::string* error)>;
+
+    // Opens the drive or disc image the environment names (see cdaudio::openMedium).
+    static std::unique_ptr<CdAudioDevice> Open(const QString& element, Error* error);
+    // Lets tests put a drive of their own in place of the real one; empty restores it.
+    static void SetMediumSourceForTesting(MediumSource source);
+
+    explicit CdAudioDevice(std::unique_ptr<cdaudio::Medium> medium);
+    ~CdAudioDevice() override;
+
+    Error Execute(Command command, std::uint32_t flags, Params& params) override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    Error Play(std::uint32_t flags, Params& params);
+    Error Seek(std::uint32_t flags, const Params& params);
+    Error Set(std::uint32_t flags, const Params& params);
+    Error Status(std::uint32_t flags, Params& params);
+    Error DeviceCaps(std::uint32_t flags, Params& params);
+
+    Error ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const;
+    std::uint32_t FromLsn(cdaudio::Lsn lsn) const;
+    std::uint32_t FromLength(cdaudio::Lsn frames) const;
+    void Notify(std::uint32_t status);
+
+    std::unique_ptr<cdaudio::Player> player_;
+    std::uint32_t timeFormat_ = MCI_FORMAT_MILLISECONDS;
+    QPointer<QObject> notifyTarget_;
+    // Read on the player's thread when a play ends.
+    std::atomic<unsigned> playGeneration_{0};
+};
+
+} // namespace mci

@@ -1,0 +1,92 @@
+#include "BinWriter.h"
+
+#include "Frames.h"
+#include "UniqueFd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <numbers>
+#include <unistd.h>
+
+namespace mkdisc {
+
+namespace {
+
+constexpr double kAmplitude = 0.25 * 32767; // about -12 dBFS
+constexpr long kFadeSamples = kSampleRate * 5 / 1000;
+constexpr long kChunkFrames = kFramesPerSecond; // one second per write
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const auto written = ::pwrite(fd, data, size, offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return true;
+}
+
+} // namespace
+
+BinWriter::BinWriter(std::vector<TrackSpan> spans)
+    : spans_(std::move(spans)) {}
+
+bool BinWriter::write(const std::string& path, std::string& error) const {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    for (const auto& span : spans_) {
+        if (!writeTone(fd.get(), span, error))
+            return false;
+    }
+    // Extending the file leaves the silent tail as a hole too.
+    const off_t size = spans_.empty() ? 0 : spans_.back().end * kBytesPerFrame;
+    if (::ftruncate(fd.get(), size) != 0 || !fd.close()) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool BinWriter::writeTone(int fd, const TrackSpan& span, std::string& error) const {
+    const long samples = (span.toneEnd - span.start) * kSamplesPerFrame;
+    const long fade = std::min(kFadeSamples, samples / 2);
+    const double step = 2 * std::numbers::pi * toneOf(span.number) / kSampleRate;
+    std::vector<unsigned char> chunk;
+    chunk.reserve(kChunkFrames * kBytesPerFrame);
+
+    for (long first = 0; first < samples; first += kChunkFrames * kSamplesPerFrame) {
+        const long last = std::min(samples, first + kChunkFrames * kSamplesPerFrame);
+        chunk.clear();
+        for (long i = first; i < last; ++i) {
+            // A raised-cosine ramp at both ends keeps track boundaries free of clicks.
+            const long edge = std::min(i, samples - 1 - i);
+            const double gain =
+                edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
+            const auto value = static_cast<std::int16_t>(
+                std::lround(kAmplitude * gain * std::sin(step * static_cast<double>(i))));
+            const auto bits = static_cast<std::uint16_t>(value);
+            const unsigned char lo = bits & 0xff;
+            const unsigned char hi = bits >> 8;
+            chunk.insert(chunk.end(), {lo, hi, lo, hi});
+        }
+        const off_t offset = span.start * kBytesPerFrame + first * 4;
+        if (!writeAll(fd, chunk.data(), chunk.size(), offset)) {
+            error = std::string("writing the disc image: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace mkdisc

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DiscLayout.h"
+
+#include <string>
+#include <vector>
+
+namespace mkdisc {
+
+// Writes the disc's sectors. Only the tones are written; every silent stretch (pregaps,
+// the rest of a track after --tone-seconds, the data track) is left as a hole, so even a
+// full-length disc costs little disk space and time.
+class BinWriter {
+public:
+    explicit BinWriter(std::vector<TrackSpan> spans);
+
+    bool write(const std::string& path, std::string& error) const;
+
+    static double toneOf(int track) { return 300.0 + 100.0 * track; }
+
+private:
+    bool writeTone(int fd, const TrackSpan& span, std::string& error) const;
+
+    std::vector<TrackSpan> spans_;
+};
+
+} // namespace mkdisc

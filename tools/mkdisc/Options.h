@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mkdisc {
+
+// What the command line asks for; all lengths in frames (1/75 s).
+struct Options {
+    long pregapFrames = 0;
+    long dataTrackFrames = 0;
+    long toneFrames = -1; // < 0: the tone fills the whole track
+    std::string cdTextPath;
+    std::string cuePath;
+    std::vector<long> trackFrames;
+};
+
+// Fills `options` from argv; on failure returns false with a one-line reason in `error`.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
+
+const char* usage();
+
+} // namespace mkdisc
