@@ -1,0 +1,74 @@
+#include "CdioMedium.h"
+
+#include "CdioHandle.h"
+#include "CdioLog.h"
+#include "CdioToc.h"
+#include "DriveMedium.h"
+#include "ImageMedium.h"
+
+#include <cdio/device.h>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace cdaudio {
+namespace {
+
+std::unique_ptr<Medium> failWith(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+    return nullptr;
+}
+
+std::string defaultDevice() {
+    char* device = cdio_get_default_device(nullptr);
+    if (!device)
+        return {};
+    std::string name = device;
+    std::free(device);
+    return name;
+}
+
+} // namespace
+
+std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error) {
+    CdioLog::install();
+    std::string name = source;
+    if (name.empty()) {
+        const char* fromEnv = std::getenv("QMARU_CDROM");
+        if (fromEnv && *fromEnv)
+            name = fromEnv;
+    }
+    if (name.empty()) {
+        name = defaultDevice();
+        if (name.empty())
+            return failWith(error,
+                            "No CD drive found (set QMARU_CDROM to a drive or a disc image).");
+    }
+
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return failWith(error, "Cannot open \"" + name + "\": no such drive or file.");
+    if (S_ISDIR(st.st_mode))
+        return failWith(error,
+                        "Cannot open \"" + name + "\": it is a folder, not a drive or disc image.");
+
+    CdioLog::clearLast();
+    CdioHandle cdio = CdioHandle::open(name);
+    if (!cdio) {
+        std::string text = "Cannot open \"" + name + "\" as a CD drive or disc image";
+        const std::string why = CdioLog::last();
+        return failWith(error, why.empty() ? text + "." : text + ": " + why + ".");
+    }
+    if (!cdio.isImage())
+        return std::make_unique<DriveMedium>(name, std::move(cdio));
+
+    std::string problem;
+    if (!CdioToc::read(cdio.get(), &problem)) {
+        std::string text = "The disc image \"" + name + "\" is damaged: " + problem;
+        const std::string why = CdioLog::last();
+        return failWith(error, why.empty() ? text + "." : text + " (" + why + ").");
+    }
+    return std::make_unique<ImageMedium>(name, std::move(cdio));
+}
+
+} // namespace cdaudio

@@ -1,0 +1,97 @@
+#include "DriveMedium.h"
+
+#include "CdioToc.h"
+#include "UniqueFd.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+
+namespace cdaudio {
+
+DriveMedium::DriveMedium(std::string device, CdioHandle cdio)
+    : device_(std::move(device))
+    , cdio_(std::move(cdio)) {
+    cdio_drive_read_cap_t read = 0;
+    cdio_drive_write_cap_t write = 0;
+    cdio_drive_misc_cap_t misc = 0;
+    if (cdio_) {
+        cdio_get_drive_cap(cdio_.get(), &read, &write, &misc);
+        canEject_ = (misc & CDIO_DRIVE_CAP_MISC_EJECT) != 0 && misc != CDIO_DRIVE_CAP_ERROR &&
+                    misc != CDIO_DRIVE_CAP_UNKNOWN;
+    }
+}
+
+DriveMedium::~DriveMedium() {
+    closeReader();
+}
+
+void DriveMedium::closeReader() noexcept {
+    paranoia_.reset();
+    drive_.reset();
+}
+
+std::optional<Toc> DriveMedium::readToc() {
+    // libcdio caches the TOC in the handle: a new disc needs a new handle.
+    closeReader();
+    cdio_ = CdioHandle::open(device_);
+    sawNoDisc_ = false;
+    if (!cdio_)
+        return std::nullopt;
+    cdio_get_media_changed(cdio_.get()); // clears the drive's flag
+    return CdioToc::read(cdio_.get());
+}
+
+bool DriveMedium::readAudio(Lsn lsn, int count, std::byte* out) {
+    if (!cdio_)
+        return false;
+    if (!paranoia_) {
+        drive_ = CddaDrive::open(cdio_.get());
+        paranoia_ = Paranoia(drive_.get());
+        if (!paranoia_)
+            return false;
+    }
+    return paranoia_.read(lsn, count, out);
+}
+
+Medium::Tray DriveMedium::tray() {
+    // O_NONBLOCK opens the node even with no disc or an open tray.
+    const UniqueFd fd(::open(device_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int status = fd ? ::ioctl(fd.get(), CDROM_DRIVE_STATUS, CDSL_CURRENT) : -1;
+    Tray tray = Tray::ClosedWithDisc;
+    switch (status) {
+    case CDS_TRAY_OPEN:
+        tray = Tray::Open;
+        break;
+    case CDS_NO_DISC:
+    case CDS_DRIVE_NOT_READY:
+        tray = Tray::ClosedEmpty;
+        break;
+    case CDS_DISC_OK:
+        tray = Tray::ClosedWithDisc;
+        break;
+    default: // CDS_NO_INFO or no ioctl: trust what libcdio could read
+        tray = cdio_ ? Tray::ClosedWithDisc : Tray::ClosedEmpty;
+        break;
+    }
+    if (tray != Tray::ClosedWithDisc)
+        sawNoDisc_ = true;
+    return tray;
+}
+
+bool DriveMedium::eject() {
+    closeReader();
+    cdio_.reset();
+    sawNoDisc_ = true;
+    return cdio_eject_media_drive(device_.c_str()) == DRIVER_OP_SUCCESS;
+}
+
+bool DriveMedium::changed() {
+    if (sawNoDisc_)
+        return true;
+    const UniqueFd fd(::open(device_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return fd && ::ioctl(fd.get(), CDROM_MEDIA_CHANGED, CDSL_CURRENT) == 1;
+}
+
+} // namespace cdaudio

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CddaDrive.h"
+#include "CdioHandle.h"
+#include "Medium.h"
+#include "Paranoia.h"
+
+#include <string>
+
+namespace cdaudio {
+
+// A real CD drive: TOC through libcdio, audio through libcdio-paranoia, tray state and disc
+// changes through the kernel's CD-ROM ioctls.
+class DriveMedium final : public Medium {
+public:
+    DriveMedium(std::string device, CdioHandle cdio);
+    ~DriveMedium() override;
+
+    std::optional<Toc> readToc() override;
+    bool readAudio(Lsn lsn, int count, std::byte* out) override;
+    Tray tray() override;
+    bool canEject() const override { return canEject_; }
+    bool eject() override;
+    bool changed() override;
+
+private:
+    void closeReader() noexcept;
+
+    std::string device_;
+    CdioHandle cdio_;
+    CddaDrive drive_;
+    Paranoia paranoia_; // declared after drive_: freed before it
+    bool canEject_ = false;
+    bool sawNoDisc_ = false; // the tray was open or empty since the last readToc()
+};
+
+} // namespace cdaudio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CdioHandle.h"
+#include "FileIdentity.h"
+#include "Medium.h"
+
+#include <string>
+
+namespace cdaudio {
+
+// A disc-image file (.cue/.bin, cdrdao .toc, .nrg) as a disc in a drive. An image has no tray,
+// so its door is played: eject() "opens" it, and it "closes" again with a disc in when the
+// image file changes on disk (another mtime, size or inode, e.g. after `touch disc.cue` or
+// replacing the file). A change while the door is closed counts as a new disc too.
+class ImageMedium final : public Medium {
+public:
+    // Takes an already opened image, so that opening errors are reported by the caller.
+    ImageMedium(std::string path, CdioHandle cdio);
+
+    std::optional<Toc> readToc() override;
+    bool readAudio(Lsn lsn, int count, std::byte* out) override;
+    Tray tray() override;
+    bool canEject() const override { return true; }
+    bool eject() override;
+    bool changed() override;
+
+private:
+    std::string path_;
+    CdioHandle cdio_;
+    FileIdentity loaded_;  // the file as cdio_ was opened from it
+    FileIdentity ejected_; // the file when the door was opened
+    bool doorOpen_ = false;
+    Lsn leadout_ = 0;
+};
+
+} // namespace cdaudio

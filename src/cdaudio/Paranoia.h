@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Types.h"
+
+#include <cdio/paranoia/paranoia.h>
+#include <cstddef>
+
+namespace cdaudio {
+
+// Owns a paranoia reader on an open CddaDrive. Move-only. Reads verify and retry a bounded
+// number of times, then give up on the sector, so a scratch cannot hang playback.
+class Paranoia {
+public:
+    Paranoia() = default;
+    explicit Paranoia(cdrom_drive_t* drive);
+    ~Paranoia();
+    Paranoia(Paranoia&& other) noexcept;
+    Paranoia& operator=(Paranoia&& other) noexcept;
+    Paranoia(const Paranoia&) = delete;
+    Paranoia& operator=(const Paranoia&) = delete;
+
+    explicit operator bool() const noexcept { return paranoia_ != nullptr; }
+    void reset() noexcept;
+
+    // Reads `count` sectors at `lsn`; a sector that stays unreadable is written as silence
+    // and makes the result false.
+    bool read(Lsn lsn, int count, std::byte* out);
+
+private:
+    cdrom_paranoia_t* paranoia_ = nullptr;
+    Lsn next_ = -1; // where the reader stands, to skip needless seeks
+};
+
+} // namespace cdaudio

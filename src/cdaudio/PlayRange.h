@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cdaudio {
+
+// The sectors one play goes through: the audio tracks from a start to the end of the disc's
+// audio, with data tracks left out. Offsets count frames from the start of the play.
+class PlayRange {
+public:
+    PlayRange() = default;
+    PlayRange(const Toc& toc, Lsn from); // `from` inside a data track starts at the next audio
+
+    bool empty() const { return frames_ == 0; }
+    std::int64_t frames() const { return frames_; }
+    Lsn first() const;
+    Lsn last() const;                     // the last frame the play plays
+    Lsn lsnAt(std::int64_t offset) const; // clamped into the range
+
+    struct Span {
+        Lsn lsn;
+        int count;
+    };
+    // The next run of contiguous sectors at `offset`, at most `maxCount` long.
+    Span spanAt(std::int64_t offset, int maxCount) const;
+
+private:
+    struct Segment {
+        Lsn start;
+        Lsn end;             // one past the last sector
+        std::int64_t offset; // frames of the play before this segment
+    };
+    std::vector<Segment> segments_;
+    std::int64_t frames_ = 0;
+};
+
+} // namespace cdaudio

@@ -1,0 +1,450 @@
+#include "Player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace cdaudio {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBlockSectors = 25; // one disc read: 1/3 s
+constexpr std::size_t kBlockBytes = kBlockSectors * kSectorBytes;
+constexpr std::size_t kBufferBytes = 9 * kBlockBytes; // 3 s read ahead
+constexpr std::size_t kLowWater = 6 * kBlockBytes;    // top up below 2 s
+constexpr std::size_t kFrameBytes = 4;                // one s16le stereo sample frame
+constexpr auto kProbeInterval = 1s;
+constexpr auto kConnectTimeout = 3s;
+constexpr auto kStreamTimeout = 2s;
+constexpr auto kPauseTimeout = 1s;
+constexpr auto kMaxExtrapolation = 200ms;
+
+Lsn firstAudioStart(const Toc& toc) {
+    for (const Track& track : toc.tracks)
+        if (track.audio)
+            return track.start;
+    return toc.tracks.empty() ? 0 : toc.tracks.front().start;
+}
+
+} // namespace
+
+Player::Player(std::unique_ptr<Medium> medium)
+    : medium_(std::move(medium))
+    , canEject_(medium_ && medium_->canEject())
+    , lastProbe_(Clock::now())
+    , buffer_(kBufferBytes)
+    , sound_([this] { onSoundEvent(); }) {
+    if (medium_) {
+        const auto tray = medium_->tray();
+        std::optional<Toc> toc;
+        if (tray == Medium::Tray::ClosedWithDisc)
+            toc = medium_->readToc();
+        applyDisc(tray, true, std::move(toc));
+    }
+    discThread_ = std::thread([this] { discLoop(); });
+    audioThread_ = std::thread([this] { audioLoop(); });
+}
+
+Player::~Player() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        callback_ = nullptr;
+    }
+    discWake_.notify_all();
+    audioWake_.notify_all();
+    audioThread_.join();
+    discThread_.join();
+}
+
+// ---- caller side ----
+
+void Player::waitIdle(Lock& lock) {
+    done_.wait(lock, [this] { return doneSeq_ == commandSeq_ && !ejectWanted_; });
+}
+
+Result Player::runCommand(Lock& lock, Command command, PlayRange range) {
+    command_ = command;
+    commandRange_ = std::move(range);
+    const std::uint64_t seq = ++commandSeq_;
+    audioWake_.notify_one();
+    done_.wait(lock, [&] { return doneSeq_ == seq; });
+    return commandResult_;
+}
+
+Result Player::play(std::optional<Lsn> from) {
+    Lock lock(mutex_);
+    waitIdle(lock);
+    if (disc_ != Disc::Ready || !toc_)
+        return Result::NoMedium;
+    if (playing_ && !from)
+        return Result::Ok;
+    const Lsn start = from.value_or(position_);
+    if (toc_->tracks.empty() || start < toc_->tracks.front().start || start >= toc_->leadout)
+        return Result::OutOfRange;
+    PlayRange range(*toc_, start);
+    if (range.empty())
+        return Result::OutOfRange;
+    return runCommand(lock, Command::Play, std::move(range));
+}
+
+Result Player::stop() {
+    Lock lock(mutex_);
+    waitIdle(lock);
+    if (playing_)
+        runCommand(lock, Command::Stop);
+    return disc_ == Disc::Ready ? Result::Ok : Result::NoMedium;
+}
+
+Result Player::seek(Lsn lsn) {
+    Lock lock(mutex_);
+    waitIdle(lock);
+    if (disc_ != Disc::Ready || !toc_)
+        return Result::NoMedium;
+    if (toc_->tracks.empty() || lsn < toc_->tracks.front().start || lsn > toc_->leadout)
+        return Result::OutOfRange;
+    if (playing_)
+        runCommand(lock, Command::Stop);
+    if (disc_ != Disc::Ready)
+        return Result::NoMedium;
+    position_ = lsn;
+    return Result::Ok;
+}
+
+Result Player::eject() {
+    Lock lock(mutex_);
+    waitIdle(lock);
+    if (!canEject_)
+        return Result::NotReady;
+    if (playing_)
+        runCommand(lock, Command::Stop);
+    ejectWanted_ = true;
+    ejectDone_ = false;
+    discWake_.notify_one();
+    done_.wait(lock, [this] { return ejectDone_; });
+    return ejectOk_ ? Result::Ok : Result::IoError;
+}
+
+bool Player::canEject() const {
+    return canEject_;
+}
+
+void Player::wantProbe() const {
+    if (probeWanted_ || !medium_)
+        return;
+    const auto now = Clock::now();
+    if (now - lastProbe_ < kProbeInterval)
+        return;
+    lastProbe_ = now;
+    probeWanted_ = true;
+    discWake_.notify_one();
+}
+
+Mode Player::mode() const {
+    const std::lock_guard lock(mutex_);
+    wantProbe();
+    switch (disc_) {
+    case Disc::Open:
+        return Mode::Open;
+    case Disc::Empty:
+        return Mode::NotReady;
+    case Disc::Ready:
+        break;
+    }
+    return playing_ ? Mode::Playing : Mode::Stopped;
+}
+
+Lsn Player::position() const {
+    const std::lock_guard lock(mutex_);
+    wantProbe();
+    if (playing_ && disc_ == Disc::Ready)
+        return range_.lsnAt(heardFrames(Clock::now()));
+    return position_;
+}
+
+std::optional<Toc> Player::toc() const {
+    const std::lock_guard lock(mutex_);
+    wantProbe();
+    return disc_ == Disc::Ready ? toc_ : std::nullopt;
+}
+
+void Player::setPlayEndedCallback(std::function<void(bool finished)> callback) {
+    const std::lock_guard lock(mutex_);
+    callback_ = std::move(callback);
+}
+
+// ---- audio thread ----
+
+void Player::onSoundEvent() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!playing_)
+            return;
+        soundEvent_ = true;
+    }
+    audioWake_.notify_one();
+}
+
+std::int64_t Player::heardFrames(Clock::time_point now) const {
+    std::int64_t usec = heardUsec_;
+    if (heardRunning_)
+        usec += std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::min<Clock::duration>(now - heardAt_, kMaxExtrapolation))
+                    .count();
+    return usec * kFramesPerSecond / 1'000'000;
+}
+
+void Player::audioLoop() {
+    Lock lock(mutex_);
+    for (;;) {
+        audioWake_.wait(lock, [this] {
+            return quit_ || command_ != Command::None || (playing_ && (soundEvent_ || abortPlay_));
+        });
+        if (quit_)
+            break;
+        if (command_ != Command::None) {
+            const Command command = std::exchange(command_, Command::None);
+            const std::uint64_t seq = commandSeq_;
+            Result result = Result::Ok;
+            if (playing_)
+                endPlay(lock, false, false); // stopped or superseded
+            if (command == Command::Play)
+                result = startPlay(lock, commandRange_);
+            commandResult_ = result;
+            doneSeq_ = seq;
+            done_.notify_all();
+            continue;
+        }
+        if (abortPlay_) {
+            endPlay(lock, false, true);
+            continue;
+        }
+        soundEvent_ = false;
+        service(lock);
+    }
+    const bool wasPlaying = std::exchange(playing_, false);
+    lock.unlock();
+    if (wasPlaying)
+        sound_.closeStream();
+    sound_.disconnect();
+}
+
+Result Player::startPlay(Lock& lock, const PlayRange& range) {
+    if (disc_ != Disc::Ready)
+        return Result::NoMedium;
+    ++session_;
+    range_ = range;
+    buffer_.clear();
+    readOffset_ = 0;
+    reading_ = true;
+    filling_ = true;
+    starved_ = false;
+    heardUsec_ = 0;
+    heardRunning_ = false;
+    heardAt_ = Clock::now();
+    discWake_.notify_one(); // read while we reach the server
+
+    lock.unlock();
+    const bool ok = sound_.connect(kConnectTimeout) && sound_.openStream(kStreamTimeout);
+    if (!ok)
+        sound_.disconnect();
+    lock.lock();
+
+    if (!ok) {
+        reading_ = false;
+        buffer_.clear();
+        ++session_;
+        return Result::NoSoundServer;
+    }
+    playing_ = true;
+    soundEvent_ = true; // fill the new stream at once
+    abortPlay_ = disc_ != Disc::Ready;
+    heardAt_ = Clock::now();
+    return Result::Ok;
+}
+
+std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended) {
+    const std::lock_guard lock(mutex_);
+    const std::size_t given = buffer_.take(out, max - max % kFrameBytes);
+    const bool readAll = readOffset_ >= range_.frames();
+    if (given < max) {
+        if (readAll && buffer_.size() == 0)
+            ended = true;
+        else
+            starved_ = true;
+    }
+    if (!readAll && !filling_ && buffer_.size() < kLowWater) {
+        filling_ = true;
+        discWake_.notify_one();
+    }
+    return given;
+}
+
+void Player::service(Lock& lock) {
+    if (!playing_)
+        return;
+    lock.unlock();
+    if (sound_.broken()) {
+        lock.lock();
+        endPlay(lock, false, false);
+        return;
+    }
+    bool finished = false;
+    if (sound_.drainStarted()) {
+        finished = sound_.drained();
+    } else {
+        bool ended = false;
+        sound_.write(
+            [&](std::byte* out, std::size_t max) { return fillFromBuffer(out, max, ended); });
+        if (ended)
+            sound_.startDrain();
+    }
+    const auto clock = sound_.clock();
+    lock.lock();
+    if (clock) {
+        heardUsec_ = clock->usec;
+        heardRunning_ = clock->running;
+        heardAt_ = Clock::now();
+    }
+    if (finished)
+        endPlay(lock, true, false);
+}
+
+void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
+    std::int64_t frames = heardFrames(Clock::now());
+    lock.unlock();
+    if (!finished && sound_.pause(kPauseTimeout)) {
+        if (const auto clock = sound_.clock())
+            frames = clock->usec * kFramesPerSecond / 1'000'000;
+    }
+    const bool broken = sound_.broken();
+    sound_.closeStream();
+    if (broken)
+        sound_.disconnect(); // the next play reconnects
+    lock.lock();
+
+    if (!keepPosition)
+        position_ = finished ? range_.last() : range_.lsnAt(frames);
+    playing_ = false;
+    abortPlay_ = false;
+    soundEvent_ = false;
+    reading_ = false;
+    filling_ = false;
+    buffer_.clear();
+    ++session_;
+    auto callback = callback_;
+    lock.unlock();
+    if (callback)
+        callback(finished);
+    lock.lock();
+}
+
+// ---- disc thread ----
+
+void Player::discLoop() {
+    std::vector<std::byte> block(kBlockBytes);
+    Lock lock(mutex_);
+    for (;;) {
+        discWake_.wait(lock,
+                       [this] { return quit_ || ejectWanted_ || probeWanted_ || readWanted(); });
+        if (quit_)
+            break;
+        if (ejectWanted_) {
+            lock.unlock();
+            const bool ok = medium_ && medium_->eject();
+            lock.lock();
+            if (ok) {
+                disc_ = Disc::Open;
+                toc_.reset();
+                position_ = 0;
+            }
+            ejectOk_ = ok;
+            ejectDone_ = true;
+            ejectWanted_ = false;
+            done_.notify_all();
+        } else if (readWanted()) {
+            readBlock(lock, block); // reading first: a probe can wait, the sound cannot
+        } else if (probeWanted_) {
+            probe(lock);
+        }
+    }
+}
+
+bool Player::readWanted() const {
+    return reading_ && filling_ && readOffset_ < range_.frames() && medium_;
+}
+
+void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
+    const int room = static_cast<int>(buffer_.room() / kSectorBytes);
+    const auto span = range_.spanAt(readOffset_, std::min(kBlockSectors, room));
+    if (span.count <= 0) {
+        filling_ = false;
+        return;
+    }
+    const std::uint64_t session = session_;
+    lock.unlock();
+    if (!medium_->readAudio(span.lsn, span.count, block.data())) {
+        // Keep what can be read: only the bad sectors become silence.
+        for (int i = 0; i < span.count; ++i) {
+            std::byte* sector = block.data() + static_cast<std::size_t>(i) * kSectorBytes;
+            if (span.count == 1 || !medium_->readAudio(span.lsn + i, 1, sector))
+                std::memset(sector, 0, kSectorBytes);
+        }
+    }
+    lock.lock();
+    if (session != session_ || !reading_)
+        return; // superseded while reading
+    buffer_.append(block.data(), static_cast<std::size_t>(span.count) * kSectorBytes);
+    readOffset_ += span.count;
+    if (buffer_.room() < kBlockBytes || readOffset_ >= range_.frames())
+        filling_ = false;
+    if (starved_) {
+        starved_ = false;
+        soundEvent_ = true;
+        audioWake_.notify_one();
+    }
+}
+
+void Player::probe(Lock& lock) {
+    probeWanted_ = false;
+    const bool wasReady = disc_ == Disc::Ready;
+    lock.unlock();
+    const auto tray = medium_->tray();
+    bool tocRead = false;
+    std::optional<Toc> toc;
+    if (tray == Medium::Tray::ClosedWithDisc && (!wasReady || medium_->changed())) {
+        toc = medium_->readToc();
+        tocRead = true;
+    }
+    lock.lock();
+    applyDisc(tray, tocRead, std::move(toc));
+}
+
+void Player::applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc) {
+    Disc disc = disc_;
+    if (tray == Medium::Tray::Open)
+        disc = Disc::Open;
+    else if (tray == Medium::Tray::ClosedEmpty)
+        disc = Disc::Empty;
+    else if (tocRead)
+        disc = toc && !toc->tracks.empty() ? Disc::Ready : Disc::Empty;
+    const bool changed = disc != disc_ || tocRead;
+    if (!changed)
+        return;
+    disc_ = disc;
+    if (disc == Disc::Ready && tocRead) {
+        toc_ = std::move(toc);
+        position_ = firstAudioStart(*toc_);
+    } else if (disc != Disc::Ready) {
+        toc_.reset();
+        position_ = 0;
+    }
+    if (playing_) {
+        abortPlay_ = true;
+        audioWake_.notify_one();
+    }
+}
+
+} // namespace cdaudio

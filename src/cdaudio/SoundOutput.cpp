@@ -1,0 +1,226 @@
+#include "SoundOutput.h"
+
+#include <pulse/mainloop-api.h>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
+
+namespace cdaudio {
+namespace {
+
+constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, 44100, 2};
+constexpr pa_usec_t kTargetLatencyUsec = 50 * PA_USEC_PER_MSEC;
+
+struct Timer {
+    pa_threaded_mainloop* loop;
+    bool expired = false;
+};
+
+void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+    auto* timer = static_cast<Timer*>(userdata);
+    timer->expired = true;
+    pa_threaded_mainloop_signal(timer->loop, 0);
+}
+
+} // namespace
+
+SoundOutput::SoundOutput(Event onEvent)
+    : onEvent_(std::move(onEvent)) {}
+
+SoundOutput::~SoundOutput() {
+    if (loop_) {
+        const PulseMainloop::Lock lock(loop_);
+        resetLocked();
+    }
+}
+
+void SoundOutput::notify() {
+    loop_.signal();
+    if (onEvent_)
+        onEvent_();
+}
+
+void SoundOutput::onContextState(pa_context*, void* self) {
+    static_cast<SoundOutput*>(self)->notify();
+}
+void SoundOutput::onStreamState(pa_stream*, void* self) {
+    static_cast<SoundOutput*>(self)->notify();
+}
+void SoundOutput::onStreamRequest(pa_stream*, std::size_t, void* self) {
+    static_cast<SoundOutput*>(self)->notify();
+}
+void SoundOutput::onSuccess(pa_stream*, int, void* self) {
+    static_cast<SoundOutput*>(self)->notify();
+}
+
+template <class Done> bool SoundOutput::waitLocked(Done done, std::chrono::milliseconds timeout) {
+    if (done())
+        return true;
+    // pa_threaded_mainloop_wait() has no timeout of its own: a one-shot timer bounds it.
+    Timer timer{loop_.get()};
+    timeval when{};
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(timeout.count()) * PA_USEC_PER_MSEC);
+    pa_mainloop_api* api = loop_.api();
+    pa_time_event* event = api->time_new(api, &when, onTimer, &timer);
+    while (!done() && !timer.expired)
+        loop_.wait();
+    api->time_free(event);
+    return done();
+}
+
+void SoundOutput::resetLocked() noexcept {
+    drain_.reset();
+    stream_.reset();
+    context_.reset();
+}
+
+bool SoundOutput::connect(std::chrono::milliseconds timeout) {
+    if (!loop_ || !loop_.start())
+        return false;
+    const PulseMainloop::Lock lock(loop_);
+    if (context_ && context_.state() == PA_CONTEXT_READY)
+        return true;
+    resetLocked();
+    context_ = PulseContext(loop_.api(), "Ｑ丸");
+    if (!context_)
+        return false;
+    pa_context_set_state_callback(context_.get(), onContextState, this);
+    // No autospawn: a player must not start a sound server of its own.
+    if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        resetLocked();
+        return false;
+    }
+    const bool ready = waitLocked(
+        [this] {
+            const auto state = context_.state();
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        },
+        timeout);
+    if (!ready || context_.state() != PA_CONTEXT_READY) {
+        resetLocked();
+        return false;
+    }
+    return true;
+}
+
+bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
+    const PulseMainloop::Lock lock(loop_);
+    drain_.reset();
+    stream_.reset();
+    if (!context_ || context_.state() != PA_CONTEXT_READY)
+        return false;
+    stream_ = PulseStream(context_.get(), "CD audio", kSpec);
+    if (!stream_)
+        return false;
+    pa_stream_set_state_callback(stream_.get(), onStreamState, this);
+    pa_stream_set_write_callback(stream_.get(), onStreamRequest, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &kSpec));
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream_.get(), nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        stream_.reset();
+        return false;
+    }
+    const bool ready = waitLocked(
+        [this] {
+            const auto state = stream_.state();
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        },
+        timeout);
+    if (!ready || stream_.state() != PA_STREAM_READY) {
+        stream_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SoundOutput::closeStream() noexcept {
+    if (!loop_)
+        return;
+    const PulseMainloop::Lock lock(loop_);
+    drain_.reset();
+    stream_.reset();
+}
+
+void SoundOutput::disconnect() noexcept {
+    if (!loop_)
+        return;
+    const PulseMainloop::Lock lock(loop_);
+    resetLocked();
+}
+
+bool SoundOutput::broken() {
+    const PulseMainloop::Lock lock(loop_);
+    if (!context_ || context_.state() != PA_CONTEXT_READY)
+        return true;
+    return stream_ && stream_.state() != PA_STREAM_READY;
+}
+
+std::size_t SoundOutput::write(const Fill& fill) {
+    const PulseMainloop::Lock lock(loop_);
+    if (!stream_ || stream_.state() != PA_STREAM_READY || drain_)
+        return 0;
+    std::size_t total = 0;
+    for (;;) {
+        std::size_t room = pa_stream_writable_size(stream_.get());
+        if (room == 0 || room == static_cast<std::size_t>(-1))
+            break;
+        void* data = nullptr;
+        if (pa_stream_begin_write(stream_.get(), &data, &room) < 0 || !data)
+            break;
+        const std::size_t filled = fill(static_cast<std::byte*>(data), room);
+        if (filled == 0) {
+            pa_stream_cancel_write(stream_.get());
+            break;
+        }
+        if (pa_stream_write(stream_.get(), data, filled, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            break;
+        total += filled;
+        if (filled < room)
+            break;
+    }
+    return total;
+}
+
+std::optional<SoundOutput::Clock> SoundOutput::clock() {
+    const PulseMainloop::Lock lock(loop_);
+    if (!stream_ || stream_.state() != PA_STREAM_READY)
+        return std::nullopt;
+    pa_usec_t usec = 0;
+    if (pa_stream_get_time(stream_.get(), &usec) < 0)
+        return std::nullopt;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream_.get());
+    const bool running = info && info->playing && pa_stream_is_corked(stream_.get()) == 0;
+    return Clock{static_cast<std::int64_t>(usec), running};
+}
+
+bool SoundOutput::pause(std::chrono::milliseconds timeout) {
+    const PulseMainloop::Lock lock(loop_);
+    if (!stream_ || stream_.state() != PA_STREAM_READY)
+        return false;
+    drain_.reset();
+    PulseOperation cork(pa_stream_cork(stream_.get(), 1, onSuccess, this));
+    PulseOperation flush(pa_stream_flush(stream_.get(), onSuccess, this));
+    if (!waitLocked([&] { return !cork.running() && !flush.running(); }, timeout))
+        return false;
+    PulseOperation timing(pa_stream_update_timing_info(stream_.get(), onSuccess, this));
+    return waitLocked([&] { return !timing.running(); }, timeout) && timing.done();
+}
+
+void SoundOutput::startDrain() {
+    const PulseMainloop::Lock lock(loop_);
+    if (stream_ && stream_.state() == PA_STREAM_READY && !drain_)
+        drain_ = PulseOperation(pa_stream_drain(stream_.get(), onSuccess, this));
+}
+
+bool SoundOutput::drained() {
+    const PulseMainloop::Lock lock(loop_);
+    return drain_.done();
+}
+
+} // namespace cdaudio

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cdaudio {
+
+using Lsn = std::int32_t; // logical sector number, 75 sectors per second
+inline constexpr int kFramesPerSecond = 75;
+inline constexpr int kSectorBytes = 2352; // one sector of s16le stereo at 44100 Hz
+
+struct Track {
+    int number;
+    Lsn start;  // INDEX 01
+    Lsn length; // frames up to the next track's start (or the lead-out)
+    bool audio;
+    Lsn pregap = 0; // INDEX 00 frames before `start`, counted in the previous track's length
+};
+
+struct Toc {
+    int firstTrack;
+    int lastTrack;
+    std::vector<Track> tracks;
+    Lsn leadout;
+};
+
+enum class Mode { NotReady, Stopped, Playing, Open }; // Open = drive door (tray) open
+enum class Result { Ok, NoMedium, NotReady, NoSoundServer, OutOfRange, IoError };
+
+} // namespace cdaudio

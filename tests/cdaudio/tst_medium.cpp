@@ -1,0 +1,262 @@
+// Opening drives and disc images through libcdio: the TOC of generated images, damaged images,
+// no drive at all, and an image's simulated door.
+
+#include "CdioMedium.h"
+#include "DiscImage.h"
+#include "Player.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace cdaudio;
+using testsupport::DiscImage;
+
+namespace {
+
+// What the image's TOC must say, from the track lengths in frames.
+Toc expectedToc(const QList<int>& frames, int pregap, int dataFrames) {
+    Toc toc{1, 0, {}, 0};
+    Lsn start = 0;
+    QList<int> all = frames;
+    if (dataFrames > 0)
+        all << dataFrames;
+    for (int i = 0; i < all.size(); ++i) {
+        const bool audio = dataFrames == 0 || i + 1 < all.size();
+        const Lsn gap = i == 0 ? 0 : pregap;
+        start += gap;
+        toc.tracks.push_back(Track{i + 1, start, 0, audio, gap});
+        start += all[i];
+    }
+    for (std::size_t i = 0; i < toc.tracks.size(); ++i)
+        toc.tracks[i].length =
+            (i + 1 < toc.tracks.size() ? toc.tracks[i + 1].start : start) - toc.tracks[i].start;
+    toc.lastTrack = static_cast<int>(toc.tracks.size());
+    toc.leadout = start;
+    return toc;
+}
+
+QString framesText(int frames) {
+    return QStringLiteral("%1:%2.%3")
+        .arg(frames / (60 * 75))
+        .arg(frames / 75 % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames % 75, 2, 10, QLatin1Char('0'));
+}
+
+void bumpMtime(const QString& path) {
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    const utimbuf times{st.st_atime, st.st_mtime + 5};
+    QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
+}
+
+} // namespace
+
+class TestMedium : public QObject {
+    Q_OBJECT
+
+private slots:
+    void imageToc_data();
+    void imageToc();
+    void damagedImage_data();
+    void damagedImage();
+    void noDrive();
+    void imageDoor();
+    void imageReplacedWhileClosed();
+    void readClampsToLeadout();
+};
+
+void TestMedium::imageToc_data() {
+    QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<double>("pregapSeconds");
+    QTest::addColumn<double>("dataSeconds");
+    QTest::newRow("three tracks") << QList<int>{300, 190, 310} << 0.0 << 0.0;
+    QTest::newRow("one track") << QList<int>{150} << 0.0 << 0.0;
+    QTest::newRow("pregaps") << QList<int>{225, 188, 310} << 2.0 << 0.0;
+    QTest::newRow("data track last") << QList<int>{225, 200} << 0.0 << 3.0;
+    QTest::newRow("pregaps and data") << QList<int>{225, 188, 310} << 2.0 << 3.0;
+}
+
+void TestMedium::imageToc() {
+    QFETCH(QList<int>, frames);
+    QFETCH(double, pregapSeconds);
+    QFETCH(double, dataSeconds);
+    DiscImage::Layout layout;
+    for (const int f : frames)
+        layout.lengths << framesText(f);
+    layout.pregapSeconds = pregapSeconds;
+    layout.dataTrackSeconds = dataSeconds;
+    const DiscImage image(layout);
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+
+    std::string error;
+    auto medium = openMedium(image.cuePath().toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    QVERIFY(medium->canEject());
+    QCOMPARE(medium->tray(), Medium::Tray::ClosedWithDisc);
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+
+    const Toc want = expectedToc(frames, static_cast<int>(pregapSeconds * 75),
+                                 static_cast<int>(dataSeconds * 75));
+    QCOMPARE(toc->firstTrack, want.firstTrack);
+    QCOMPARE(toc->lastTrack, want.lastTrack);
+    QCOMPARE(toc->leadout, want.leadout);
+    QCOMPARE(toc->tracks.size(), want.tracks.size());
+    for (std::size_t i = 0; i < want.tracks.size(); ++i) {
+        const QByteArray where = "track " + QByteArray::number(static_cast<int>(i) + 1);
+        QVERIFY2(toc->tracks[i].number == want.tracks[i].number, where);
+        QVERIFY2(toc->tracks[i].start == want.tracks[i].start, where + " start");
+        QVERIFY2(toc->tracks[i].length == want.tracks[i].length, where + " length");
+        QVERIFY2(toc->tracks[i].audio == want.tracks[i].audio, where + " audio flag");
+        QVERIFY2(toc->tracks[i].pregap == want.tracks[i].pregap, where + " pregap");
+    }
+
+    // The Player shows the same TOC and stands at the first track.
+    Player player(std::move(medium));
+    QCOMPARE(player.mode(), Mode::Stopped);
+    QCOMPARE(player.position(), 0);
+    QVERIFY(player.toc());
+    QCOMPARE(player.toc()->tracks.size(), want.tracks.size());
+}
+
+void TestMedium::damagedImage_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("missing bin") << "missing-bin"
+                                 << "Cannot open";
+    QTest::newRow("truncated bin") << "truncated-bin"
+                                   << "damaged";
+    QTest::newRow("garbage cue") << "garbage-cue"
+                                 << "Cannot open";
+    QTest::newRow("empty cue") << "empty-cue"
+                               << "damaged";
+    QTest::newRow("no such file") << "no-file"
+                                  << "no such drive or file";
+    QTest::newRow("a folder") << "folder"
+                              << "folder";
+}
+
+void TestMedium::damagedImage() {
+    QFETCH(QString, damage);
+    QFETCH(QString, phrase);
+    const DiscImage image(QStringList{"3", "3", "3"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    QString path = image.cuePath();
+    if (damage == "missing-bin") {
+        QVERIFY(QFile::remove(image.binPath()));
+    } else if (damage == "truncated-bin") {
+        QVERIFY(QFile::resize(image.binPath(), 100000)); // inside track 1, not a sector multiple
+    } else if (damage == "garbage-cue" || damage == "empty-cue") {
+        QFile cue(path);
+        QVERIFY(cue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == "garbage-cue") {
+            QByteArray junk;
+            for (int i = 0; i < 4000; ++i)
+                junk.append(static_cast<char>((i * 7919 + 13) % 251));
+            cue.write(junk);
+        }
+    } else if (damage == "no-file") {
+        path = image.dirPath() + "/nothing-here.cue";
+    } else if (damage == "folder") {
+        path = image.dirPath();
+    }
+
+    std::string error;
+    auto medium = openMedium(path.toStdString(), &error);
+    QVERIFY2(!medium, "a damaged image must not open");
+    const QString text = QString::fromStdString(error);
+    QVERIFY2(text.contains(phrase, Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY2(text.contains(path), qPrintable(text));
+}
+
+void TestMedium::noDrive() {
+    for (const char* node : {"/dev/cdrom", "/dev/sr0"})
+        if (QFile::exists(node))
+            QSKIP("this machine has a CD drive");
+    const QByteArray saved = qgetenv("QMARU_CDROM");
+    qunsetenv("QMARU_CDROM");
+    std::string error;
+    auto medium = openMedium("", &error);
+    if (!saved.isNull())
+        qputenv("QMARU_CDROM", saved);
+    QVERIFY(!medium);
+    QVERIFY2(QString::fromStdString(error).contains("No CD drive found"), error.c_str());
+}
+
+void TestMedium::imageDoor() {
+    const DiscImage image(DiscImage::Layout{{"2", "2"}, 0, 2, -1, {}});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    std::string error;
+    Player player(openMedium(image.cuePath().toStdString(), &error));
+    QCOMPARE(player.mode(), Mode::Stopped);
+    QVERIFY(player.canEject());
+    QCOMPARE(player.seek(100), Result::Ok);
+
+    QCOMPARE(player.eject(), Result::Ok);
+    QCOMPARE(player.mode(), Mode::Open);
+    QVERIFY(!player.toc());
+    QCOMPARE(player.play(std::nullopt), Result::NoMedium);
+    QCOMPARE(player.seek(10), Result::NoMedium);
+    // The door stays open while the file stays the same.
+    QTest::qWait(1200);
+    QCOMPARE(player.mode(), Mode::Open);
+
+    bumpMtime(image.cuePath());
+    QTRY_COMPARE_WITH_TIMEOUT(player.mode(), Mode::Stopped, 5000);
+    QVERIFY(player.toc());
+    QCOMPARE(player.toc()->tracks.size(), std::size_t{3});
+    QCOMPARE(player.position(), 0);
+}
+
+void TestMedium::imageReplacedWhileClosed() {
+    const DiscImage first(QStringList{"2", "2"});
+    const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
+    QVERIFY(first.isValid() && second.isValid());
+    QTemporaryDir dir;
+    const QString cue = dir.filePath("disc.cue");
+    QVERIFY(QFile::copy(first.cuePath(), cue));
+    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    std::string error;
+    Player player(openMedium(cue.toStdString(), &error));
+    QCOMPARE(player.toc()->tracks.size(), std::size_t{2});
+    QCOMPARE(player.seek(120), Result::Ok);
+
+    // A new disc in its place: other inode, other TOC.
+    QVERIFY(QFile::remove(dir.filePath("disc.bin")));
+    QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
+    QFile text(second.cuePath());
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QByteArray sheet = text.readAll().replace("other.bin", "disc.bin");
+    QFile out(cue + ".new");
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(sheet);
+    out.close();
+    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
+                     QFile::encodeName(cue).constData()) == 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(player.toc() ? player.toc()->tracks.size() : 0, std::size_t{4}, 5000);
+    QCOMPARE(player.mode(), Mode::Stopped);
+    QCOMPARE(player.position(), 0);
+}
+
+void TestMedium::readClampsToLeadout() {
+    const DiscImage image(QStringList{"1"});
+    QVERIFY(image.isValid());
+    std::string error;
+    auto medium = openMedium(image.cuePath().toStdString(), &error);
+    QVERIFY(medium);
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    std::vector<std::byte> buffer(10 * kSectorBytes, std::byte{0x77});
+    // The last 3 sectors exist, 7 lie past the lead-out: those come back as silence.
+    QVERIFY(!medium->readAudio(toc->leadout - 3, 10, buffer.data()));
+    for (std::size_t i = 3 * kSectorBytes; i < buffer.size(); ++i)
+        QCOMPARE(buffer[i], std::byte{0});
+    QVERIFY(medium->readAudio(toc->leadout - 3, 3, buffer.data()));
+}
+
+QTEST_GUILESS_MAIN(TestMedium)
+#include "tst_medium.moc"
