@@ -59,9 +59,9 @@ TForm1::TForm1(QWidget* Owner)
 
     Label_Window = new TLabel(this);
     Label_Window->setObjectName(QStringLiteral("Label_Window"));
+    Label_Window->SetAutoSize(false);
     Label_Window->SetBounds(8, 8, 217, 21);
     Label_Window->SetAlignment(taCenter);
-    Label_Window->SetAutoSize(false);
     Label_Window->SetTransparent(true);
     Label_Window->Font()->SetName(QStringLiteral("ＭＳ Ｐゴシック"));
     Label_Window->Font()->SetHeight(-21);

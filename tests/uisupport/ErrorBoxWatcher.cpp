@@ -25,6 +25,14 @@ QStringList ErrorBoxWatcher::Texts() const
     return texts;
 }
 
+QStringList ErrorBoxWatcher::Titles() const
+{
+    QStringList titles;
+    for (const Box& box : boxes_)
+        titles << box.title;
+    return titles;
+}
+
 QMessageBox* ErrorBoxWatcher::Visible()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {

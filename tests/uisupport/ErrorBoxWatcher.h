@@ -25,6 +25,7 @@ public:
 
     const QList<Box>& Boxes() const { return boxes_; }
     QStringList Texts() const;
+    QStringList Titles() const;
     int Count() const { return int(boxes_.size()); }
     // Runs when a box has come up, before it is dismissed.
     void OnShown(std::function<void(QMessageBox*)> callback) { onShown_ = std::move(callback); }

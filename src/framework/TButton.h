@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Events.h"
+
+#include <QPushButton>
+
+// Places `control` at position `order` of the tab order among its siblings that have one;
+// the first in that order gets the focus when the window first shows.
+void SetTabOrderOf(QWidget* control, int order);
+int TabOrderOf(const QWidget* control);
+
+// A push button. A click sets the owning form's modal result to ModalResult, then runs
+// OnClick; Enter clicks the default button (or the focused one), Esc the cancel button.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TButton(QWidget* parent);
+
+    void SetBounds(int left, int top, int width, int height);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
+    bool Default() const { return isDefault(); }
+    void SetDefault(bool isDefault) { setDefault(isDefault); }
+    bool Cancel() const;
+    void SetCancel(bool cancel);
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+    int TabOrder() const { return TabOrderOf(this); }
+    void SetTabOrder(int order) { SetTabOrderOf(this, order); }
+
+    TNotifyEvent OnClick;
+
+private:
+    void Clicked();
+
+    int modalResult_ = 0;
+};

@@ -1,0 +1,299 @@
+#include "ErrorBoxWatcher.h"
+#include "TestMain.h"
+
+#include "DiscImage.h"
+#include "forms/Unit1.h"
+#include "framework/TFont.h"
+#include "framework/TImage.h"
+#include "framework/TLabel.h"
+#include "framework/TMediaPlayer.h"
+#include "framework/TMenuItem.h"
+#include "framework/TPicture.h"
+#include "framework/TPopupMenu.h"
+#include "framework/TSpeedButton.h"
+#include "framework/TTimer.h"
+
+#include <QAccessible>
+#include <QMenu>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+// Builds the player window as start-up does, in a folder of the test's own.
+class PlayerWindow {
+public:
+    explicit PlayerWindow(const QString& folder)
+    {
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(folder);
+        Form1 = static_cast<TForm1*>(::operator new(sizeof(TForm1)));
+        new (Form1) TForm1(nullptr);
+        Form1->DoCreate();
+    }
+    ~PlayerWindow()
+    {
+        delete Form1;
+        Form1 = nullptr;
+        QDir::setCurrent(previous_);
+    }
+    TForm1* operator->() const { return Form1; }
+
+private:
+    QString previous_;
+};
+
+// A 24-bit bitmap whose pixel (x, y) is Colour(x, y), written bottom-up as Windows does.
+QColor Colour(int x, int y)
+{
+    return QColor((x * 7) % 256, (y * 11) % 256, ((x + y) * 3) % 256);
+}
+
+void WriteBitmap(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, Colour(x, y));
+    QVERIFY(image.save(path, "BMP"));
+}
+
+bool NearlyYellow(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 90;
+}
+
+int CountYellow(const QImage& image, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += NearlyYellow(image.pixel(x, y));
+    return count;
+}
+
+} // namespace
+
+class TestPlayerWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowAsTheUserSeesIt();
+    void controlsInTheirPlaces_data();
+    void controlsInTheirPlaces();
+    void menuItemsInOrder();
+    void skinIsDrawnUnscaledAtTopLeft_data();
+    void skinIsDrawnUnscaledAtTopLeft();
+    void skinFailures_data();
+    void skinFailures();
+    void statusLineReachesAccessibility();
+
+private:
+    testsupport::DiscImage disc_{QStringList{"0:05", "0:06", "0:04"}};
+    QTemporaryDir folder_;
+};
+
+void TestPlayerWindow::initTestCase()
+{
+    QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
+    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
+    WriteBitmap(folder_.filePath("skin.bmp"), 300, 200);
+}
+
+void TestPlayerWindow::windowAsTheUserSeesIt()
+{
+    ErrorBoxWatcher boxes;
+    PlayerWindow form(folder_.path());
+    QCOMPARE(boxes.Count(), 0);
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+    QCOMPARE(form->windowTitle(), QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
+    QCOMPARE(form->size(), QSize(230, 110));
+    // A fixed frame: the window manager is told it can neither grow nor shrink.
+    QWindow* window = form->windowHandle();
+    QCOMPARE(window->minimumSize(), QSize(230, 110));
+    QCOMPARE(window->maximumSize(), QSize(230, 110));
+    const Qt::WindowFlags flags = window->flags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window->icon().isNull());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // openbox frames it: a title bar above the client area.
+        QTRY_VERIFY(window->frameMargins().top() > 0);
+        form->showMaximized();
+        QTest::qWait(200);
+        QCOMPARE(form->size(), QSize(230, 110));
+    }
+    QCOMPARE(form->Label_Window->Caption(), QStringLiteral("Track 0  Time 00:00"));
+}
+
+void TestPlayerWindow::controlsInTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Track") << "SpeedButton_Track" << QRect(128, 40, 49, 17) << "Track";
+    QTest::newRow("Hide") << "SpeedButton_Hide" << QRect(128, 80, 49, 17) << "Hide";
+    QTest::newRow("Next") << "SpeedButton_Next" << QRect(88, 40, 33, 25) << "Next";
+    QTest::newRow("Play") << "SpeedButton_Play" << QRect(48, 40, 33, 25) << "Play";
+    QTest::newRow("Stop") << "SpeedButton_Stop" << QRect(48, 72, 33, 25) << "Stop";
+    QTest::newRow("Open") << "SpeedButton_Open" << QRect(88, 72, 33, 25) << "Open";
+    QTest::newRow("Prev") << "SpeedButton_Previous" << QRect(8, 40, 33, 25) << "Prev";
+    QTest::newRow("Repeat") << "SpeedButton_Repeat" << QRect(128, 60, 49, 17) << "Repeat";
+    QTest::newRow("Exit") << "SpeedButton_Exit" << QRect(192, 72, 33, 25) << "Exit";
+    QTest::newRow("Ver.") << "SpeedButton_About" << QRect(192, 40, 33, 25) << "Ver.";
+}
+
+void TestPlayerWindow::controlsInTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+    PlayerWindow form(folder_.path());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+    auto* button = form->findChild<TSpeedButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), bounds);
+    QCOMPARE(button->Caption(), caption);
+    QCOMPARE(button->Font()->Color(), clYellow);
+    QCOMPARE(button->Font()->Height(), -12);
+    QCOMPARE(button->Font()->Style(), TFontStyles(fsBold));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // Buttons lie on the skin and draw only their caption, in yellow.
+    QVERIFY(button->parentWidget() == Form1);
+    const QImage shot = form->grab().toImage();
+    QVERIFY2(CountYellow(shot, bounds) > 15, qPrintable(caption));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), caption);
+}
+
+void TestPlayerWindow::menuItemsInOrder()
+{
+    PlayerWindow form(folder_.path());
+    QStringList captions;
+    for (QAction* action : form->PopupMenu1->Menu()->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(captions, (QStringList{"再生", "停止", "次曲→", "前曲←", "Track", "Time", "取り出し",
+                                    "-", "Ver.", "終了"}));
+    QCOMPARE(form->Menu_Track->Hint(), QStringLiteral("曲番選択へ"));
+    QCOMPARE(form->Timer->Interval(), 500);
+    QVERIFY(form->Timer->Enabled());
+    QVERIFY(!form->MediaPlayer1->AutoRewind());
+    QCOMPARE(form->MediaPlayer1->DeviceType(), dtCDAudio);
+}
+
+void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft_data()
+{
+    QTest::addColumn<QSize>("skin");
+    QTest::newRow("300 x 200: cut at the edges") << QSize(300, 200);
+    QTest::newRow("100 x 50: the rest is the window colour") << QSize(100, 50);
+    QTest::newRow("230 x 110: exactly") << QSize(230, 110);
+}
+
+void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft()
+{
+    QFETCH(QSize, skin);
+    QTemporaryDir folder;
+    WriteBitmap(folder.filePath("skin.bmp"), skin.width(), skin.height());
+    PlayerWindow form(folder.path());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(230, 110));
+
+    const QColor face = ToQColor(clBtnFace);
+    // Sample a grid away from the captions: the skin where it reaches, the form colour beyond.
+    const QList<QPoint> samples = {{2, 2},   {3, 35},  {45, 36},  {124, 100}, {185, 30},
+                                   {228, 2}, {2, 108}, {228, 108}, {60, 105},  {186, 60}};
+    for (const QPoint& at : samples) {
+        const QColor expected =
+            at.x() < skin.width() && at.y() < skin.height() ? Colour(at.x(), at.y()) : face;
+        QCOMPARE(QColor(shot.pixel(at)), expected);
+    }
+}
+
+void TestPlayerWindow::skinFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << false
+                             << QStringLiteral("ﾌｧｲﾙ skin.bmp は開けません.");
+    QTest::newRow("empty: no error, no picture") << QByteArray() << true << QString();
+    QTest::newRow("shorter than the header") << QByteArray("BM\x10\0\0", 5) << true
+                                             << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
+    QTest::newRow("a text file") << QByteArray("this is not a picture at all\n") << true
+                                 << QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
+    QTest::newRow("BM then garbage") << QByteArray("BM").append(40, '\x7f') << true
+                                     << QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
+}
+
+void TestPlayerWindow::skinFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    if (exists) {
+        QFile file(folder.filePath("skin.bmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // A skin beside the program but not in the current folder is not looked at.
+    QFile::copy(folder_.filePath("skin.bmp"),
+                QCoreApplication::applicationDirPath() + "/skin.bmp");
+
+    ErrorBoxWatcher boxes;
+    PlayerWindow form(folder.path());
+    QFile::remove(QCoreApplication::applicationDirPath() + "/skin.bmp");
+    QCOMPARE(boxes.Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    for (const ErrorBoxWatcher::Box& box : boxes.Boxes())
+        QCOMPARE(box.title, QStringLiteral("Ｑ丸"));
+    // A failed skin ends the creation before the device is opened.
+    QCOMPARE(form->MediaPlayer1->DeviceID() != 0, message.isEmpty());
+    QCOMPARE(form->PlayFlag, 0);
+    QVERIFY(form->Image_skin->Picture()->Empty());
+
+    // Start-up goes on: the window shows, plain form colour with the yellow captions.
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const QImage shot = form->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(2, 2)), ToQColor(clBtnFace));
+    QVERIFY(CountYellow(shot, QRect(48, 40, 33, 25)) > 15);
+}
+
+void TestPlayerWindow::statusLineReachesAccessibility()
+{
+    PlayerWindow form(folder_.path());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    TLabel* line = form->Label_Window;
+    QCOMPARE(line->geometry(), QRect(8, 8, 217, 21));
+    QCOMPARE(line->Alignment(), taCenter);
+    QVERIFY(line->Transparent());
+    QCOMPARE(line->Font()->Height(), -21);
+    QCOMPARE(line->Font()->Style(), TFontStyles(fsBold | fsItalic));
+    QCOMPARE(line->Font()->Color(), clYellow);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Track 0  Time 00:00"));
+    // The first tick rewrites it from the device: stopped at track 1, its length 0:5.
+    QTRY_COMPARE(line->Caption(), QStringLiteral("Track 1  Time 0:5"));
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Track 1  Time 0:5"));
+    // The caption is drawn: yellow pixels in the status line.
+    QVERIFY(CountYellow(form->grab().toImage(), line->geometry()) > 60);
+}
+
+QMARU_TEST_MAIN(TestPlayerWindow)
+#include "tst_playerwindow.moc"
