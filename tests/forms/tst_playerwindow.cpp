@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <memory>
@@ -92,6 +94,8 @@ private slots:
     void skinFailures_data();
     void skinFailures();
     void statusLineReachesAccessibility();
+    void programIconIs32x32In16Colours();
+    void everyTextHasItsGlyphs();
 
 private:
     testsupport::DiscImage disc_{QStringList{"0:05", "0:06", "0:04"}};
@@ -255,7 +259,12 @@ void TestPlayerWindow::skinFailures()
                 QCoreApplication::applicationDirPath() + "/skin.bmp");
 
     ErrorBoxWatcher boxes;
+    // The report comes up while the form is being created, before any window shows.
+    bool windowVisibleAtReport = true;
+    boxes.OnShown([&](QMessageBox*) { windowVisibleAtReport = Form1 && Form1->isVisible(); });
     PlayerWindow form(folder.path());
+    if (!message.isEmpty())
+        QVERIFY(!windowVisibleAtReport);
     QFile::remove(QCoreApplication::applicationDirPath() + "/skin.bmp");
     QCOMPARE(boxes.Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     for (const ErrorBoxWatcher::Box& box : boxes.Boxes())
@@ -293,6 +302,49 @@ void TestPlayerWindow::statusLineReachesAccessibility()
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Track 1  Time 0:5"));
     // The caption is drawn: yellow pixels in the status line.
     QVERIFY(CountYellow(form->grab().toImage(), line->geometry()) > 60);
+}
+
+void TestPlayerWindow::programIconIs32x32In16Colours()
+{
+    const QImage icon(QStringLiteral(":/MAINICON"));
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    bool transparent = false;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            // A one-bit mask: each pixel fully transparent or fully opaque.
+            QVERIFY(qAlpha(pixel) == 0 || qAlpha(pixel) == 255);
+            if (qAlpha(pixel) == 0)
+                transparent = true;
+            else
+                colours.insert(pixel);
+        }
+    }
+    QVERIFY(transparent);
+    QVERIFY2(colours.size() <= 16, qPrintable(QString::number(colours.size())));
+    PlayerWindow form(folder_.path());
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+             icon.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestPlayerWindow::everyTextHasItsGlyphs()
+{
+    PlayerWindow form(folder_.path());
+    QList<QPair<QString, QFont>> texts;
+    texts << qMakePair(form->windowTitle(), form->font());
+    texts << qMakePair(form->Label_Window->Caption(), form->Label_Window->font());
+    for (TSpeedButton* button : form->findChildren<TSpeedButton*>())
+        texts << qMakePair(button->Caption(), button->font());
+    for (QAction* action : form->PopupMenu1->Menu()->actions())
+        texts << qMakePair(action->text(), form->PopupMenu1->Menu()->font());
+    texts << qMakePair(QStringLiteral("No CD"), form->Label_Window->font());
+    for (const auto& [text, font] : texts) {
+        const QFontMetrics metrics(font);
+        for (const char32_t ch : text.toUcs4())
+            QVERIFY2(metrics.inFontUcs4(ch), qPrintable(text));
+    }
 }
 
 QMARU_TEST_MAIN(TestPlayerWindow)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Starts the program as main() does, without entering its loop: the three forms are created
+// with `folder` as the current folder (where skin.bmp is looked for) and the main window is
+// shown. Once per test program: the application keeps its forms until it ends.
+void StartPlayer(const QString& folder);
+
+// Writes a 230 × 110 bitmap to `path`, so the player starts without a skin error.
+bool WriteSkin(const QString& path);
