@@ -60,7 +60,7 @@ void TForm::SetColor(TColor color)
 
 void TForm::ApplyWindowFlags()
 {
-    Qt::WindowFlags flags = borderStyle_ == bsDialog ? Qt::Dialog : Qt::Window;
+    Qt::WindowFlags flags = borderStyle_ == bsDialog && ownedByMainForm_ ? Qt::Dialog : Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (borderIcons_ & biSystemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -87,6 +87,11 @@ void TForm::SetOwnedByMainForm(bool owned)
     TForm* main = Application ? Application->MainForm() : nullptr;
     if (!main || main == this)
         return;
+    // A dialog of a hidden main window is a window of its own, so the taskbar shows it.
+    if (ownedByMainForm_ != owned && !isVisible()) {
+        ownedByMainForm_ = owned;
+        ApplyWindowFlags();
+    }
     winId();
     main->winId();
     windowHandle()->setTransientParent(owned ? main->windowHandle() : nullptr);

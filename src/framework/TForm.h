@@ -91,4 +91,5 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
+    bool ownedByMainForm_ = true;
 };

@@ -1,0 +1,121 @@
+#include "ErrorBoxWatcher.h"
+#include "PlayerStartUp.h"
+#include "TestMain.h"
+
+#include "DiscImage.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "framework/TButton.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString Xprop(const QStringList& arguments)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), arguments);
+    if (!xprop.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// The windows of this process that a taskbar lists: managed by the window manager, of the
+// normal type, owned by no other window and not asking to be left out.
+QStringList TaskbarEntries()
+{
+    QStringList entries;
+    const QString clients = Xprop({"-root", "_NET_CLIENT_LIST"});
+    const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(clients);
+    for (auto it = ids; it.hasNext();) {
+        const QString id = it.next().captured();
+        const QString props = Xprop({"-id", id, "_NET_WM_PID", "WM_TRANSIENT_FOR",
+                                     "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_NAME"});
+        if (!props.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = %1")
+                                .arg(QCoreApplication::applicationPid())))
+            continue;
+        if (props.contains(QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id")) ||
+            props.contains(QStringLiteral("SKIP_TASKBAR")) ||
+            (props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) =")) &&
+             !props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL"))))
+            continue;
+        const QRegularExpressionMatch name =
+            QRegularExpression(QStringLiteral("WM_NAME\\(\\w+\\) = \"([^\"]*)\"")).match(props);
+        entries << name.captured(1);
+    }
+    return entries;
+}
+
+} // namespace
+
+// The program keeps one taskbar entry while any of its windows is visible.
+class TestTaskbar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneEntryAfterStart();
+    void dialogOverShownWindowAddsNoEntry();
+    void hideRemovesTheEntryAndADialogBringsItBack();
+
+private:
+    testsupport::DiscImage disc_{QStringList{"0:03", "0:03"}};
+    QTemporaryDir folder_;
+};
+
+void TestTaskbar::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server with a window manager");
+    QVERIFY(disc_.isValid());
+    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
+    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
+    StartPlayer(folder_.path());
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestTaskbar::oneEntryAfterStart()
+{
+    QTRY_COMPARE(TaskbarEntries(), QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
+    QVERIFY(!AboutBox->isVisible());
+    QVERIFY(!Form_TrackSelect->isVisible());
+}
+
+void TestTaskbar::dialogOverShownWindowAddsNoEntry()
+{
+    QStringList whileOpen;
+    QTimer::singleShot(300, [&] {
+        QTRY_VERIFY(AboutBox->isVisible());
+        QTest::qWait(200);
+        whileOpen = TaskbarEntries();
+        AboutBox->OKButton->click();
+    });
+    Form1->SpeedButton_AboutClick(nullptr);
+    QCOMPARE(whileOpen, QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
+}
+
+void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack()
+{
+    Form1->SpeedButton_HideClick(nullptr);
+    QTRY_COMPARE(TaskbarEntries(), QStringList{});
+
+    QStringList whileOpen;
+    QTimer::singleShot(300, [&] {
+        QTRY_VERIFY(AboutBox->isVisible());
+        QTest::qWait(200);
+        whileOpen = TaskbarEntries();
+        AboutBox->OKButton->click();
+    });
+    Form1->Menu_AboutClick(nullptr);
+    QCOMPARE(whileOpen, QStringList{QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")});
+    QTRY_COMPARE(TaskbarEntries(), QStringList{});
+
+    Form1->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+    QTRY_COMPARE(TaskbarEntries(), QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
+}
+
+QMARU_TEST_MAIN(TestTaskbar)
+#include "tst_taskbar.moc"
