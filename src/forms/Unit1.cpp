@@ -208,10 +208,9 @@ void TForm1::SpeedButton_PlayClick(TObject* /*Sender*/)
     MediaPlayer1->Play();
 }
 
-void TForm1::Menu_PlayClick(TObject* /*Sender*/)
+void TForm1::Menu_PlayClick(TObject* Sender)
 {
-    PlayFlag = 1;
-    MediaPlayer1->Play();
+    SpeedButton_PlayClick(Sender);
 }
 
 void TForm1::SpeedButton_StopClick(TObject* /*Sender*/)
@@ -220,10 +219,9 @@ void TForm1::SpeedButton_StopClick(TObject* /*Sender*/)
     MediaPlayer1->Stop();
 }
 
-void TForm1::Menu_StopClick(TObject* /*Sender*/)
+void TForm1::Menu_StopClick(TObject* Sender)
 {
-    PlayFlag = 0;
-    MediaPlayer1->Stop();
+    SpeedButton_StopClick(Sender);
 }
 
 void TForm1::SpeedButton_NextClick(TObject* /*Sender*/)
@@ -231,9 +229,9 @@ void TForm1::SpeedButton_NextClick(TObject* /*Sender*/)
     MediaPlayer1->Next();
 }
 
-void TForm1::Menu_NextClick(TObject* /*Sender*/)
+void TForm1::Menu_NextClick(TObject* Sender)
 {
-    MediaPlayer1->Next();
+    SpeedButton_NextClick(Sender);
 }
 
 void TForm1::SpeedButton_PreviousClick(TObject* /*Sender*/)
@@ -248,16 +246,9 @@ void TForm1::SpeedButton_PreviousClick(TObject* /*Sender*/)
     }
 }
 
-void TForm1::Menu_PreviousClick(TObject* /*Sender*/)
+void TForm1::Menu_PreviousClick(TObject* Sender)
 {
-    if (MediaPlayer1->Mode() == mpPlaying) {
-        MediaPlayer1->Stop();
-        MediaPlayer1->Previous();
-        MediaPlayer1->Previous();
-        MediaPlayer1->Play();
-    } else {
-        MediaPlayer1->Previous();
-    }
+    SpeedButton_PreviousClick(Sender);
 }
 
 void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/)
@@ -267,11 +258,9 @@ void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/)
     MediaPlayer1->Eject();
 }
 
-void TForm1::Menu_EjectClick(TObject* /*Sender*/)
+void TForm1::Menu_EjectClick(TObject* Sender)
 {
-    PlayFlag = 0;
-    MediaPlayer1->Stop();
-    MediaPlayer1->Eject();
+    SpeedButton_OpenClick(Sender);
 }
 
 void TForm1::SpeedButton_RepeatClick(TObject* /*Sender*/)
@@ -297,9 +286,9 @@ void TForm1::SpeedButton_ExitClick(TObject* /*Sender*/)
     Close();
 }
 
-void TForm1::Menu_ExitClick(TObject* /*Sender*/)
+void TForm1::Menu_ExitClick(TObject* Sender)
 {
-    Close();
+    SpeedButton_ExitClick(Sender);
 }
 
 void TForm1::SpeedButton_TrackClick(TObject* /*Sender*/)
@@ -316,9 +305,9 @@ void TForm1::SpeedButton_AboutClick(TObject* /*Sender*/)
     AboutBox->ShowModal();
 }
 
-void TForm1::Menu_AboutClick(TObject* /*Sender*/)
+void TForm1::Menu_AboutClick(TObject* Sender)
 {
-    AboutBox->ShowModal();
+    SpeedButton_AboutClick(Sender);
 }
 
 void TForm1::TimerTimer(TObject* /*Sender*/)
