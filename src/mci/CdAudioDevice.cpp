@@ -168,8 +168,9 @@ Error CdAudioDevice::Play(std::uint32_t flags, Params& params)
         from = lsn;
     }
     Notify(MCI_NOTIFY_SUPERSEDED);
-    ++playGeneration_;
+    // A play this one supersedes reports its end inside play(): only later ends are ours.
     const Error error = ToError(player_->play(from));
+    ++playGeneration_;
     if (error == 0 && (flags & MCI_NOTIFY))
         notifyTarget_ = params.callback;
     return error;

@@ -59,7 +59,11 @@ std::optional<QString> ErrorText(Error error)
     DriverTexts& driver = Driver();
     if (error >= driver.next || driver.next - error > kKeptDriverTexts)
         return std::nullopt;
-    return driver.texts[error % kKeptDriverTexts];
+    // A driver that failed without a word leaves the code without a text.
+    const QString& text = driver.texts[error % kKeptDriverTexts];
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 Error RegisterDriverError(const QString& text)

@@ -1,0 +1,541 @@
+// The media control layer on its own: packed time values, the device table, error texts, and
+// the "CDAudio" device's status and capabilities on generated disc images.
+
+#include "DiscImage.h"
+#include "mci/ErrorText.h"
+#include "mci/Mci.h"
+#include "mci/TimeFormat.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mci;
+using testsupport::DiscImage;
+
+namespace {
+
+// One device of the layer on an image, closed again at the end of the test.
+class OpenDevice {
+public:
+    explicit OpenDevice(const QString& path) {
+        Params params;
+        params.deviceType = QStringLiteral("CDAudio");
+        params.elementName = path;
+        error_ = SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, params);
+        id_ = error_ == 0 ? params.deviceId : 0;
+    }
+    ~OpenDevice() {
+        if (id_ != 0) {
+            Params params;
+            SendCommand(id_, Command::Close, MCI_WAIT, params);
+        }
+    }
+    OpenDevice(const OpenDevice&) = delete;
+    OpenDevice& operator=(const OpenDevice&) = delete;
+
+    DeviceId Id() const { return id_; }
+    Error OpenError() const { return error_; }
+
+    Error SetTimeFormat(std::uint32_t format) {
+        Params params;
+        params.timeFormat = format;
+        return SendCommand(id_, Command::Set, MCI_WAIT | MCI_SET_TIME_FORMAT, params);
+    }
+    // The item's value, or the error code with `ok` false.
+    std::uint32_t Status(std::uint32_t item, std::optional<unsigned> track, Error* error) {
+        Params params;
+        params.item = item;
+        std::uint32_t flags = MCI_WAIT | MCI_STATUS_ITEM;
+        if (track) {
+            flags |= MCI_TRACK;
+            params.track = *track;
+        }
+        *error = SendCommand(id_, Command::Status, flags, params);
+        return params.returnValue;
+    }
+    Error Seek(std::uint32_t to) {
+        Params params;
+        params.to = to;
+        return SendCommand(id_, Command::Seek, MCI_WAIT | MCI_TO, params);
+    }
+
+private:
+    DeviceId id_ = 0;
+    Error error_ = 0;
+};
+
+// Every code the layer and the "CDAudio" device hand out.
+const QList<Error> kDeviceCodes = {
+    MCIERR_INVALID_DEVICE_ID, MCIERR_UNRECOGNIZED_COMMAND,
+    MCIERR_HARDWARE,          MCIERR_INVALID_DEVICE_NAME,
+    MCIERR_DEVICE_NOT_READY,  MCIERR_UNSUPPORTED_FUNCTION,
+    MCIERR_OUTOFRANGE,        MCIERR_FLAGS_NOT_COMPATIBLE,
+    MCIERR_MISSING_PARAMETER, MCIERR_BAD_TIME_FORMAT,
+    MCIERR_NO_MEDIA,
+};
+
+} // namespace
+
+class TestLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tmsfPacking_data();
+    void tmsfPacking();
+    void msfPacking_data();
+    void msfPacking();
+    void framesToMsf_data();
+    void framesToMsf();
+
+    void unknownDeviceId_data();
+    void unknownDeviceId();
+    void openUnknownType_data();
+    void openUnknownType();
+    void openWithoutType();
+    void openFailureCarriesDriverText_data();
+    void openFailureCarriesDriverText();
+    void closeRemovesDevice();
+
+    void errorStrings_data();
+    void errorStrings();
+    void noTextForUnknownCode_data();
+    void noTextForUnknownCode();
+    void driverTextsKeptForSixteenNewer();
+
+    void statusItems_data();
+    void statusItems();
+    void statusOutOfRange_data();
+    void statusOutOfRange();
+    void timeFormats();
+    void seekPositions_data();
+    void seekPositions();
+    void devCaps_data();
+    void devCaps();
+};
+
+void TestLayer::tmsfPacking_data() {
+    QTest::addColumn<unsigned>("track");
+    QTest::addColumn<unsigned>("minutes");
+    QTest::addColumn<unsigned>("seconds");
+    QTest::addColumn<unsigned>("frames");
+    QTest::addColumn<quint32>("packed");
+    QTest::newRow("start of track 1") << 1u << 0u << 0u << 0u << 0x00000001u;
+    QTest::newRow("track 12 at 10:00") << 12u << 10u << 0u << 0u << 0x00000A0Cu;
+    QTest::newRow("3:09.05 into track 2") << 2u << 3u << 9u << 5u << 0x05090302u;
+    QTest::newRow("99 tracks, 255 minutes") << 99u << 255u << 59u << 74u << 0x4A3BFF63u;
+    QTest::newRow("all fields full") << 255u << 255u << 255u << 255u << 0xFFFFFFFFu;
+}
+
+void TestLayer::tmsfPacking() {
+    QFETCH(unsigned, track);
+    QFETCH(unsigned, minutes);
+    QFETCH(unsigned, seconds);
+    QFETCH(unsigned, frames);
+    QFETCH(quint32, packed);
+    QCOMPARE(MakeTmsf(track, minutes, seconds, frames), packed);
+    QCOMPARE(TmsfTrack(packed), track);
+    QCOMPARE(TmsfMinute(packed), minutes);
+    QCOMPARE(TmsfSecond(packed), seconds);
+    QCOMPARE(TmsfFrame(packed), frames);
+}
+
+void TestLayer::msfPacking_data() {
+    QTest::addColumn<unsigned>("minutes");
+    QTest::addColumn<unsigned>("seconds");
+    QTest::addColumn<unsigned>("frames");
+    QTest::addColumn<quint32>("packed");
+    QTest::newRow("zero") << 0u << 0u << 0u << 0x000000u;
+    QTest::newRow("3:09") << 3u << 9u << 0u << 0x000903u;
+    QTest::newRow("lead-in 0:02.00") << 0u << 2u << 0u << 0x000200u;
+    QTest::newRow("255:59.74") << 255u << 59u << 74u << 0x4A3BFFu;
+}
+
+void TestLayer::msfPacking() {
+    QFETCH(unsigned, minutes);
+    QFETCH(unsigned, seconds);
+    QFETCH(unsigned, frames);
+    QFETCH(quint32, packed);
+    QCOMPARE(MakeMsf(minutes, seconds, frames), packed);
+    QCOMPARE(MsfMinute(packed), minutes);
+    QCOMPARE(MsfSecond(packed), seconds);
+    QCOMPARE(MsfFrame(packed), frames);
+}
+
+void TestLayer::framesToMsf_data() {
+    QTest::addColumn<quint32>("frames");
+    QTest::addColumn<quint32>("msf");
+    QTest::newRow("none") << 0u << MakeMsf(0, 0, 0);
+    QTest::newRow("one frame") << 1u << MakeMsf(0, 0, 1);
+    QTest::newRow("one second") << 75u << MakeMsf(0, 1, 0);
+    QTest::newRow("3:09") << quint32((3 * 60 + 9) * 75) << MakeMsf(3, 9, 0);
+    QTest::newRow("74:59.74") << quint32((74 * 60 + 59) * 75 + 74) << MakeMsf(74, 59, 74);
+    QTest::newRow("255:59.74") << quint32((255 * 60 + 59) * 75 + 74) << MakeMsf(255, 59, 74);
+}
+
+void TestLayer::framesToMsf() {
+    QFETCH(quint32, frames);
+    QFETCH(quint32, msf);
+    QCOMPARE(FramesToMsf(frames), msf);
+    QCOMPARE(MsfToFrames(msf), frames);
+}
+
+void TestLayer::unknownDeviceId_data() {
+    QTest::addColumn<DeviceId>("id");
+    QTest::addColumn<int>("command");
+    QTest::newRow("id 0, status") << DeviceId(0) << int(Command::Status);
+    QTest::newRow("id 0, close") << DeviceId(0) << int(Command::Close);
+    QTest::newRow("never opened, play") << DeviceId(40000) << int(Command::Play);
+    QTest::newRow("never opened, set") << DeviceId(40001) << int(Command::Set);
+}
+
+void TestLayer::unknownDeviceId() {
+    QFETCH(DeviceId, id);
+    QFETCH(int, command);
+    Params params;
+    params.item = MCI_STATUS_MODE;
+    params.returnValue = 77;
+    QCOMPARE(SendCommand(id, Command(command), MCI_WAIT | MCI_STATUS_ITEM, params),
+             MCIERR_INVALID_DEVICE_ID);
+    QCOMPARE(params.returnValue, 77u);
+}
+
+void TestLayer::openUnknownType_data() {
+    QTest::addColumn<QString>("type");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("WaveAudio") << QStringLiteral("WaveAudio");
+    QTest::newRow("near miss") << QStringLiteral("CDAudio2");
+}
+
+void TestLayer::openUnknownType() {
+    QFETCH(QString, type);
+    Params params;
+    params.deviceType = type;
+    QCOMPARE(SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE, params),
+             MCIERR_INVALID_DEVICE_NAME);
+    QCOMPARE(params.deviceId, DeviceId(0));
+    const auto text = ErrorString(MCIERR_INVALID_DEVICE_NAME);
+    QVERIFY(text);
+    QVERIFY(!text->isEmpty());
+}
+
+void TestLayer::openWithoutType() {
+    Params params;
+    params.deviceType = QStringLiteral("CDAudio");
+    QCOMPARE(SendCommand(0, Command::Open, MCI_WAIT, params), MCIERR_MISSING_PARAMETER);
+    QCOMPARE(params.deviceId, DeviceId(0));
+}
+
+void TestLayer::openFailureCarriesDriverText_data() {
+    QTest::addColumn<QString>("content"); // empty: no file at all
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing file") << QString() << QStringLiteral("no such drive or file");
+    QTest::newRow("damaged image") << QStringLiteral("FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n")
+                                   << QStringLiteral("Cannot open");
+}
+
+void TestLayer::openFailureCarriesDriverText() {
+    QFETCH(QString, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("broken.cue"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    OpenDevice device(path);
+    QCOMPARE(device.Id(), DeviceId(0));
+    QVERIFY(device.OpenError() >= MCIERR_CUSTOM_DRIVER_BASE);
+    const auto text = ErrorString(device.OpenError());
+    QVERIFY(text);
+    QVERIFY2(text->contains(expected), qPrintable(*text));
+    QVERIFY2(text->contains(path), qPrintable(*text));
+}
+
+void TestLayer::closeRemovesDevice() {
+    const DiscImage image(QStringList{"2"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    Params open;
+    open.deviceType = QStringLiteral("cdaudio"); // the type's name is not case-sensitive
+    open.elementName = image.cuePath();
+    QCOMPARE(SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, open),
+             Error(0));
+    const DeviceId id = open.deviceId;
+    QVERIFY(id != 0);
+    Params status;
+    status.item = MCI_STATUS_MODE;
+    QCOMPARE(SendCommand(id, Command::Status, MCI_WAIT | MCI_STATUS_ITEM, status), Error(0));
+    QCOMPARE(status.returnValue, MCI_MODE_STOP);
+
+    Params close;
+    QCOMPARE(SendCommand(id, Command::Close, MCI_WAIT, close), Error(0));
+    QCOMPARE(SendCommand(id, Command::Status, MCI_WAIT | MCI_STATUS_ITEM, status),
+             MCIERR_INVALID_DEVICE_ID);
+    QCOMPARE(SendCommand(id, Command::Close, MCI_WAIT, close), MCIERR_INVALID_DEVICE_ID);
+
+    // Ids are not handed out twice.
+    OpenDevice again(image.cuePath());
+    QVERIFY(again.Id() != 0);
+    QVERIFY(again.Id() != id);
+}
+
+void TestLayer::errorStrings_data() {
+    QTest::addColumn<Error>("code");
+    for (const Error code : kDeviceCodes)
+        QTest::addRow("%u", unsigned(code)) << code;
+}
+
+void TestLayer::errorStrings() {
+    QFETCH(Error, code);
+    const auto text = ErrorString(code);
+    QVERIFY(text);
+    QVERIFY(!text->trimmed().isEmpty());
+    // The error box adds the full stop.
+    QVERIFY2(!text->endsWith(QChar(u'。')) && !text->endsWith(QChar(u'.')), qPrintable(*text));
+    // Each code says something of its own.
+    for (const Error other : kDeviceCodes) {
+        if (other != code)
+            QVERIFY2(ErrorString(other) != text, qPrintable(QString::number(other)));
+    }
+}
+
+void TestLayer::noTextForUnknownCode_data() {
+    QTest::addColumn<Error>("code");
+    QTest::newRow("success") << Error(0);
+    QTest::newRow("below the first code") << Error(1);
+    QTest::newRow("gap between codes") << Error(258);
+    QTest::newRow("just below the driver's codes") << Error(MCIERR_CUSTOM_DRIVER_BASE - 1);
+    QTest::newRow("driver code never handed out") << Error(0x7FFFFFF0);
+}
+
+void TestLayer::noTextForUnknownCode() {
+    QFETCH(Error, code);
+    QCOMPARE(ErrorString(code), std::nullopt);
+}
+
+void TestLayer::driverTextsKeptForSixteenNewer() {
+    // A driver that gives no text leaves its code without one.
+    QCOMPARE(ErrorString(RegisterDriverError(QString())), std::nullopt);
+
+    const Error oldest = RegisterDriverError(QStringLiteral("the oldest text"));
+    QVERIFY(oldest >= MCIERR_CUSTOM_DRIVER_BASE);
+    QCOMPARE(ErrorString(oldest), QStringLiteral("the oldest text"));
+    QCOMPARE(ErrorString(oldest + 1), std::nullopt); // not handed out yet
+
+    QList<Error> newer;
+    for (int i = 1; i <= 15; ++i)
+        newer << RegisterDriverError(QStringLiteral("newer text %1").arg(i));
+    QCOMPARE(QSet<Error>(newer.begin(), newer.end()).size(), 15);
+    QVERIFY(!newer.contains(oldest));
+    QCOMPARE(ErrorString(oldest), QStringLiteral("the oldest text"));
+
+    newer << RegisterDriverError(QStringLiteral("newer text 16"));
+    QCOMPARE(ErrorString(oldest), std::nullopt);
+    for (int i = 0; i < newer.size(); ++i)
+        QCOMPARE(ErrorString(newer[i]), QStringLiteral("newer text %1").arg(i + 1));
+}
+
+void TestLayer::statusItems_data() {
+    QTest::addColumn<QStringList>("lengths");
+    QTest::addColumn<quint32>("item");
+    QTest::addColumn<int>("track"); // 0: without MCI_TRACK
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<quint32>("expected");
+
+    const QStringList three{"3:09", "2", "4"}; // tracks at sectors 0, 14175, 14325; 14625 end
+    QTest::newRow("tracks") << three << MCI_STATUS_NUMBER_OF_TRACKS << 0 << MCI_FORMAT_TMSF << 3u;
+    QTest::newRow("current track")
+        << three << MCI_STATUS_CURRENT_TRACK << 0 << MCI_FORMAT_TMSF << 1u;
+    QTest::newRow("media present")
+        << three << MCI_STATUS_MEDIA_PRESENT << 0 << MCI_FORMAT_TMSF << 1u;
+    QTest::newRow("ready") << three << MCI_STATUS_READY << 0 << MCI_FORMAT_TMSF << 1u;
+    QTest::newRow("mode") << three << MCI_STATUS_MODE << 0 << MCI_FORMAT_TMSF << MCI_MODE_STOP;
+
+    QTest::newRow("TMSF start 1") << three << MCI_STATUS_POSITION << 1 << MCI_FORMAT_TMSF
+                                  << MakeTmsf(1, 0, 0, 0);
+    QTest::newRow("TMSF start 3") << three << MCI_STATUS_POSITION << 3 << MCI_FORMAT_TMSF
+                                  << MakeTmsf(3, 0, 0, 0);
+    QTest::newRow("TMSF position")
+        << three << MCI_STATUS_POSITION << 0 << MCI_FORMAT_TMSF << MakeTmsf(1, 0, 0, 0);
+    QTest::newRow("TMSF length 1")
+        << three << MCI_STATUS_LENGTH << 1 << MCI_FORMAT_TMSF << MakeMsf(3, 9, 0);
+    QTest::newRow("TMSF length 3")
+        << three << MCI_STATUS_LENGTH << 3 << MCI_FORMAT_TMSF << MakeMsf(0, 4, 0);
+    QTest::newRow("TMSF disc length")
+        << three << MCI_STATUS_LENGTH << 0 << MCI_FORMAT_TMSF << MakeMsf(3, 15, 0);
+
+    // MSF addresses count the two-second lead-in.
+    QTest::newRow("MSF start 1") << three << MCI_STATUS_POSITION << 1 << MCI_FORMAT_MSF
+                                 << MakeMsf(0, 2, 0);
+    QTest::newRow("MSF start 2") << three << MCI_STATUS_POSITION << 2 << MCI_FORMAT_MSF
+                                 << MakeMsf(3, 11, 0);
+    QTest::newRow("MSF start 3") << three << MCI_STATUS_POSITION << 3 << MCI_FORMAT_MSF
+                                 << MakeMsf(3, 13, 0);
+    QTest::newRow("MSF length 2") << three << MCI_STATUS_LENGTH << 2 << MCI_FORMAT_MSF
+                                  << MakeMsf(0, 2, 0);
+    QTest::newRow("MSF disc length")
+        << three << MCI_STATUS_LENGTH << 0 << MCI_FORMAT_MSF << MakeMsf(3, 15, 0);
+
+    QTest::newRow("ms start 2") << three << MCI_STATUS_POSITION << 2 << MCI_FORMAT_MILLISECONDS
+                                << 189000u;
+    QTest::newRow("ms length 1") << three << MCI_STATUS_LENGTH << 1 << MCI_FORMAT_MILLISECONDS
+                                 << 189000u;
+    QTest::newRow("ms disc length")
+        << three << MCI_STATUS_LENGTH << 0 << MCI_FORMAT_MILLISECONDS << 195000u;
+
+    QStringList ninetyNine;
+    for (int i = 0; i < 99; ++i)
+        ninetyNine << QStringLiteral("1");
+    QTest::newRow("99 tracks") << ninetyNine << MCI_STATUS_NUMBER_OF_TRACKS << 0 << MCI_FORMAT_TMSF
+                               << 99u;
+    QTest::newRow("99: TMSF start 99")
+        << ninetyNine << MCI_STATUS_POSITION << 99 << MCI_FORMAT_TMSF << MakeTmsf(99, 0, 0, 0);
+    QTest::newRow("99: MSF start 99")
+        << ninetyNine << MCI_STATUS_POSITION << 99 << MCI_FORMAT_MSF << MakeMsf(1, 40, 0);
+    QTest::newRow("99: disc length")
+        << ninetyNine << MCI_STATUS_LENGTH << 0 << MCI_FORMAT_TMSF << MakeMsf(1, 39, 0);
+}
+
+void TestLayer::statusItems() {
+    QFETCH(QStringList, lengths);
+    QFETCH(quint32, item);
+    QFETCH(int, track);
+    QFETCH(quint32, format);
+    QFETCH(quint32, expected);
+    DiscImage::Layout layout;
+    layout.lengths = lengths;
+    layout.toneSeconds = 0; // only the TOC matters
+    const DiscImage image(layout);
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    QCOMPARE(device.OpenError(), Error(0));
+    QCOMPARE(device.SetTimeFormat(format), Error(0));
+    Error error = 1;
+    const std::uint32_t value = device.Status(
+        item, track ? std::optional<unsigned>(unsigned(track)) : std::nullopt, &error);
+    QCOMPARE(error, Error(0));
+    QCOMPARE(value, expected);
+}
+
+void TestLayer::statusOutOfRange_data() {
+    QTest::addColumn<quint32>("item");
+    QTest::addColumn<unsigned>("track");
+    QTest::newRow("start of track 0") << MCI_STATUS_POSITION << 0u;
+    QTest::newRow("start of track 4 of 3") << MCI_STATUS_POSITION << 4u;
+    QTest::newRow("length of track 4 of 3") << MCI_STATUS_LENGTH << 4u;
+    QTest::newRow("length of track 255") << MCI_STATUS_LENGTH << 255u;
+}
+
+void TestLayer::statusOutOfRange() {
+    QFETCH(quint32, item);
+    QFETCH(unsigned, track);
+    const DiscImage image(QStringList{"1", "1", "1"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
+    Error error = 0;
+    device.Status(item, track, &error);
+    QCOMPARE(error, MCIERR_OUTOFRANGE);
+}
+
+void TestLayer::timeFormats() {
+    const DiscImage image(QStringList{"1"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    Error error = 1;
+    QCOMPARE(device.Status(MCI_STATUS_TIME_FORMAT, std::nullopt, &error),
+             MCI_FORMAT_MILLISECONDS); // a new device counts in milliseconds
+    QCOMPARE(error, Error(0));
+    for (const std::uint32_t format : {MCI_FORMAT_TMSF, MCI_FORMAT_MSF, MCI_FORMAT_MILLISECONDS}) {
+        QCOMPARE(device.SetTimeFormat(format), Error(0));
+        QCOMPARE(device.Status(MCI_STATUS_TIME_FORMAT, std::nullopt, &error), format);
+    }
+    QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
+    QCOMPARE(device.SetTimeFormat(5), MCIERR_BAD_TIME_FORMAT);
+    QCOMPARE(device.Status(MCI_STATUS_TIME_FORMAT, std::nullopt, &error), MCI_FORMAT_TMSF);
+}
+
+void TestLayer::seekPositions_data() {
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<quint32>("to");
+    QTest::addColumn<quint32>("tmsf"); // the position read back in TMSF
+    QTest::addColumn<quint32>("msf");  // and in MSF
+
+    // Tracks of 3, 2 and 4 s at sectors 0, 225, 375.
+    QTest::newRow("TMSF into track 2")
+        << MCI_FORMAT_TMSF << MakeTmsf(2, 0, 1, 10) << MakeTmsf(2, 0, 1, 10) << MakeMsf(0, 6, 10);
+    QTest::newRow("TMSF start of 3")
+        << MCI_FORMAT_TMSF << MakeTmsf(3, 0, 0, 0) << MakeTmsf(3, 0, 0, 0) << MakeMsf(0, 7, 0);
+    QTest::newRow("MSF into track 3")
+        << MCI_FORMAT_MSF << MakeMsf(0, 8, 30) << MakeTmsf(3, 0, 1, 30) << MakeMsf(0, 8, 30);
+    QTest::newRow("ms into track 1")
+        << MCI_FORMAT_MILLISECONDS << 2000u << MakeTmsf(1, 0, 2, 0) << MakeMsf(0, 4, 0);
+}
+
+void TestLayer::seekPositions() {
+    QFETCH(quint32, format);
+    QFETCH(quint32, to);
+    QFETCH(quint32, tmsf);
+    QFETCH(quint32, msf);
+    const DiscImage image(QStringList{"3", "2", "4"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    QCOMPARE(device.SetTimeFormat(format), Error(0));
+    QCOMPARE(device.Seek(to), Error(0));
+    Error error = 1;
+    QCOMPARE(device.Status(MCI_STATUS_MODE, std::nullopt, &error), MCI_MODE_STOP);
+    QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
+    QCOMPARE(device.Status(MCI_STATUS_POSITION, std::nullopt, &error), tmsf);
+    QCOMPARE(error, Error(0));
+    QCOMPARE(device.SetTimeFormat(MCI_FORMAT_MSF), Error(0));
+    QCOMPARE(device.Status(MCI_STATUS_POSITION, std::nullopt, &error), msf);
+    QCOMPARE(error, Error(0));
+
+    // Past the end of the disc or to a track it does not have.
+    QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
+    QCOMPARE(device.Seek(MakeTmsf(4, 0, 0, 0)), MCIERR_OUTOFRANGE);
+    QCOMPARE(device.Seek(MakeTmsf(3, 1, 0, 0)), MCIERR_OUTOFRANGE);
+    QCOMPARE(device.Status(MCI_STATUS_POSITION, std::nullopt, &error), tmsf);
+}
+
+void TestLayer::devCaps_data() {
+    QTest::addColumn<quint32>("item");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("can eject (an image can)") << MCI_GETDEVCAPS_CAN_EJECT << 1u;
+    QTest::newRow("can play") << MCI_GETDEVCAPS_CAN_PLAY << 1u;
+    QTest::newRow("has audio") << MCI_GETDEVCAPS_HAS_AUDIO << 1u;
+    QTest::newRow("has video") << MCI_GETDEVCAPS_HAS_VIDEO << 0u;
+    QTest::newRow("can record") << MCI_GETDEVCAPS_CAN_RECORD << 0u;
+    QTest::newRow("can save") << MCI_GETDEVCAPS_CAN_SAVE << 0u;
+    QTest::newRow("uses files") << MCI_GETDEVCAPS_USES_FILES << 0u;
+    QTest::newRow("compound") << MCI_GETDEVCAPS_COMPOUND_DEVICE << 0u;
+    QTest::newRow("device type") << MCI_GETDEVCAPS_DEVICE_TYPE << MCI_DEVTYPE_CD_AUDIO;
+}
+
+void TestLayer::devCaps() {
+    QFETCH(quint32, item);
+    QFETCH(quint32, expected);
+    const DiscImage image(QStringList{"1"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    QCOMPARE(device.OpenError(), Error(0));
+    Params params;
+    params.item = item;
+    params.returnValue = 0xDEAD;
+    QCOMPARE(SendCommand(device.Id(), Command::GetDevCaps, MCI_WAIT | MCI_GETDEVCAPS_ITEM, params),
+             Error(0));
+    QCOMPARE(params.returnValue, expected);
+
+    Params unknown;
+    unknown.item = 99;
+    QCOMPARE(SendCommand(device.Id(), Command::GetDevCaps, MCI_WAIT | MCI_GETDEVCAPS_ITEM, unknown),
+             MCIERR_UNSUPPORTED_FUNCTION);
+    QCOMPARE(SendCommand(device.Id(), Command::GetDevCaps, MCI_WAIT, params),
+             MCIERR_MISSING_PARAMETER);
+}
+
+QTEST_GUILESS_MAIN(TestLayer)
+#include "tst_layer.moc"
