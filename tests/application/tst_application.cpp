@@ -7,6 +7,7 @@
 #include "framework/TForm.h"
 #include "framework/TTimer.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -239,7 +240,8 @@ void TestApplication::timerErrorsDoNotPileUp()
     watcher.OnShown([&](QMessageBox* box) {
         // Ten periods with the first report still up: no further tick runs.
         QTest::qWait(300);
-        ticksWhileUp = ticks;
+        if (ticksWhileUp < 0)
+            ticksWhileUp = ticks;
         box->button(QMessageBox::Ok)->click();
     });
     QTRY_VERIFY_WITH_TIMEOUT(watcher.Count() >= 2, 3000);
