@@ -36,7 +36,9 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
-    // The forms go in the reverse order of their creation, each hidden first.
+    // The forms go in the reverse order of their creation, each hidden first; with no main
+    // form the hiding keeps no taskbar entry up to date among forms already deleted.
+    mainForm_ = nullptr;
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
         (*it)->hide();
         delete *it;

@@ -7,7 +7,7 @@
 # NO_TRAY always starts a rig of its own without the tray host.
 include_guard(GLOBAL)
 
-set(QMARU_WITH_RIG ${CMAKE_CURRENT_LIST_DIR}/../rig/with-rig)
+set(QMARU_WITH_RIG ${CMAKE_CURRENT_LIST_DIR}/../rig/with-rig CACHE INTERNAL "The test rig")
 
 function(qmaru_add_rig_test)
     cmake_parse_arguments(RIG "SOUND;TRAY;NO_TRAY" "NAME" "COMMAND" ${ARGN})
