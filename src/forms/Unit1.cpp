@@ -273,11 +273,13 @@ void TForm1::SpeedButton_RepeatClick(TObject* /*Sender*/)
 
 void TForm1::SpeedButton_HideClick(TObject* /*Sender*/)
 {
-    // Without a notification area nothing could bring a hidden window back.
-    if (NotificationAreaAvailable())
-        Hide();
-    else
+    // Without a notification area nothing could bring a hidden window back: it is minimised
+    // instead, and keeps the shown window's pace since the desktop may restore it at any time.
+    if (!NotificationAreaAvailable()) {
         showMinimized();
+        return;
+    }
+    Hide();
     Timer->SetInterval(10000);
 }
 

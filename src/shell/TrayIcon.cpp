@@ -6,6 +6,7 @@
 TrayIcon::TrayIcon(TForm* window, std::uint32_t id, std::uint32_t callbackMessage,
                    const QIcon& icon, const QString& tip)
     : QObject(window)
+    , icon_(this) // a child, so the window's object tree shows its icon
     , window_(window)
     , id_(id)
     , callbackMessage_(callbackMessage)

@@ -1,0 +1,87 @@
+// A desktop with no notification area at all: no tray host and no watcher. Hide would lose
+// the window for good, so it minimises it instead; everything else works as usual.
+
+#include "DiscImage.h"
+#include "ErrorBoxWatcher.h"
+#include "PlayerStartUp.h"
+#include "TestMain.h"
+#include "ToneProbe.h"
+#include "X11Query.h"
+#include "Xdotool.h"
+#include "forms/Unit1.h"
+#include "framework/TLabel.h"
+#include "framework/TMediaPlayer.h"
+#include "framework/TSpeedButton.h"
+#include "framework/TTimer.h"
+
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <memory>
+
+using testsupport::DiscImage;
+
+class TestNoTray : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void playerWorksWithoutATray();
+    void hideMinimisesAndTheWindowStaysReachable();
+
+private:
+    DiscImage disc_{QStringList{"0:08", "0:08", "0:08"}};
+    QTemporaryDir folder_;
+    std::unique_ptr<testsupport::ToneProbe> probe_;
+};
+
+void TestNoTray::initTestCase() {
+    QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
+    QVERIFY2(qEnvironmentVariableIsEmpty("QMARU_TEST_TRAYER_PID"), "needs a rig without tray");
+    probe_ = std::make_unique<testsupport::ToneProbe>();
+    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
+    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
+    ErrorBoxWatcher boxes;
+    StartPlayer(folder_.path());
+    QCOMPARE(boxes.Texts(), QStringList());
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TestNoTray::hideMinimisesAndTheWindowStaysReachable() {
+    const WId window = Form1->winId();
+    for (int round = 1; round <= 2; ++round) {
+        QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);
+        QTRY_VERIFY(Form1->isMinimized());
+        // The desktop may restore it without the program's knowing: the status line keeps its pace.
+        QCOMPARE(Form1->Timer->Interval(), 500);
+        // Iconic, not withdrawn: the window manager still lists it, so it can be restored.
+        QTRY_COMPARE(x11query::WmState(window), QStringLiteral("Iconic"));
+        QVERIFY(x11query::NetWmState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+        QVERIFY(x11query::ClientStacking().contains(window));
+
+        // Restored the way a taskbar does it.
+        QVERIFY(xdotool::Run({QStringLiteral("windowactivate"), QString::number(window)}));
+        QTRY_COMPARE(x11query::WmState(window), QStringLiteral("Normal"));
+        QTRY_VERIFY(!Form1->isMinimized());
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+}
+
+void TestNoTray::playerWorksWithoutATray() {
+    ErrorBoxWatcher boxes;
+    QTest::mouseClick(Form1->SpeedButton_Play, Qt::LeftButton);
+    QVERIFY(probe_->waitForTrack(1, 5000));
+    QCOMPARE(Form1->PlayFlag, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Form1->Label_Window->Caption().startsWith(QStringLiteral("Track 1  Time 0:")), 5000);
+    QTest::mouseClick(Form1->SpeedButton_Next, Qt::LeftButton);
+    QVERIFY(probe_->waitForTrack(2, 5000));
+    QTest::mouseClick(Form1->SpeedButton_Stop, Qt::LeftButton);
+    QVERIFY(probe_->waitForSilence(3000));
+    QCOMPARE(Form1->PlayFlag, 0);
+    QCOMPARE(boxes.Count(), 0);
+}
+
+QMARU_TEST_MAIN(TestNoTray)
+#include "tst_notray.moc"
