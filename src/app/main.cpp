@@ -2,6 +2,7 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "framework/TApplication.h"
+#include "mpris/MprisService.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
         Application->CreateForm(Form1);
         Application->CreateForm(AboutBox);
         Application->CreateForm(Form_TrackSelect);
+        MprisService mpris(Form1);
         Application->Run();
     } catch (const Exception& error) {
         Application->ShowException(error);

@@ -1,5 +1,6 @@
 #include "DriveMedium.h"
 
+#include "CdioCdText.h"
 #include "CdioToc.h"
 #include "UniqueFd.h"
 
@@ -30,6 +31,10 @@ DriveMedium::~DriveMedium() {
 void DriveMedium::closeReader() noexcept {
     paranoia_.reset();
     drive_.reset();
+}
+
+DiscText DriveMedium::readCdText() {
+    return CdioCdText::read(cdio_.get());
 }
 
 std::optional<Toc> DriveMedium::readToc() {

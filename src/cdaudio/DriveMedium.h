@@ -17,6 +17,7 @@ public:
     ~DriveMedium() override;
 
     std::optional<Toc> readToc() override;
+    DiscText readCdText() override;
     bool readAudio(Lsn lsn, int count, std::byte* out) override;
     Tray tray() override;
     bool canEject() const override { return canEject_; }

@@ -1,5 +1,6 @@
 #include "ImageMedium.h"
 
+#include "CdioCdText.h"
 #include "CdioToc.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ std::optional<Toc> ImageMedium::readToc() {
     auto toc = CdioToc::read(cdio_.get());
     leadout_ = toc ? toc->leadout : 0;
     return toc;
+}
+
+DiscText ImageMedium::readCdText() {
+    return CdioCdText::read(cdio_.get());
 }
 
 bool ImageMedium::readAudio(Lsn lsn, int count, std::byte* out) {

@@ -18,6 +18,7 @@ public:
     ImageMedium(std::string path, CdioHandle cdio);
 
     std::optional<Toc> readToc() override;
+    DiscText readCdText() override;
     bool readAudio(Lsn lsn, int count, std::byte* out) override;
     Tray tray() override;
     bool canEject() const override { return true; }

@@ -14,6 +14,8 @@ public:
     virtual ~Medium() = default;
     enum class Tray { ClosedWithDisc, ClosedEmpty, Open };
     virtual std::optional<Toc> readToc() = 0; // nullopt: no readable disc
+    // The CD-Text of the disc the last readToc() found; most discs have none.
+    virtual DiscText readCdText() { return {}; }
     // Reads `count` audio sectors (2352 bytes each, s16le stereo) at `lsn` into `out`;
     // false on a read error (the caller plays silence for those sectors).
     virtual bool readAudio(Lsn lsn, int count, std::byte* out) = 0;

@@ -39,9 +39,12 @@ Player::Player(std::unique_ptr<Medium> medium)
     if (medium_) {
         const auto tray = medium_->tray();
         std::optional<Toc> toc;
+        DiscText text;
         if (tray == Medium::Tray::ClosedWithDisc)
             toc = medium_->readToc();
-        applyDisc(tray, true, std::move(toc));
+        if (toc)
+            text = medium_->readCdText();
+        applyDisc(tray, true, std::move(toc), std::move(text));
     }
     discThread_ = std::thread([this] { discLoop(); });
     audioThread_ = std::thread([this] { audioLoop(); });
@@ -168,6 +171,14 @@ std::optional<Toc> Player::toc() const {
     const std::lock_guard lock(mutex_);
     wantProbe();
     return disc_ == Disc::Ready ? toc_ : std::nullopt;
+}
+
+TrackText Player::trackText(int number) const {
+    const std::lock_guard lock(mutex_);
+    if (disc_ != Disc::Ready)
+        return {};
+    const auto it = text_.find(number);
+    return it == text_.end() ? TrackText{} : it->second;
 }
 
 void Player::setPlayEndedCallback(std::function<void(bool finished)> callback) {
@@ -358,6 +369,7 @@ void Player::discLoop() {
             if (ok) {
                 disc_ = Disc::Open;
                 toc_.reset();
+                text_.clear();
                 position_ = 0;
             }
             ejectOk_ = ok;
@@ -414,15 +426,18 @@ void Player::probe(Lock& lock) {
     const auto tray = medium_->tray();
     bool tocRead = false;
     std::optional<Toc> toc;
+    DiscText text;
     if (tray == Medium::Tray::ClosedWithDisc && (!wasReady || medium_->changed())) {
         toc = medium_->readToc();
+        if (toc)
+            text = medium_->readCdText();
         tocRead = true;
     }
     lock.lock();
-    applyDisc(tray, tocRead, std::move(toc));
+    applyDisc(tray, tocRead, std::move(toc), std::move(text));
 }
 
-void Player::applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc) {
+void Player::applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text) {
     Disc disc = disc_;
     if (tray == Medium::Tray::Open)
         disc = Disc::Open;
@@ -436,9 +451,11 @@ void Player::applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc) 
     disc_ = disc;
     if (disc == Disc::Ready && tocRead) {
         toc_ = std::move(toc);
+        text_ = std::move(text);
         position_ = firstAudioStart(*toc_);
     } else if (disc != Disc::Ready) {
         toc_.reset();
+        text_.clear();
         position_ = 0;
     }
     if (playing_) {

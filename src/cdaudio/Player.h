@@ -53,6 +53,9 @@ public:
     Mode mode() const;
     Lsn position() const;           // the sample the sound server plays now (not the read cursor)
     std::optional<Toc> toc() const; // nullopt while no disc / door open
+    // The CD-Text of track `number` (0: the disc), read with the TOC; empty fields where the
+    // disc has none.
+    TrackText trackText(int number) const;
 
     // Called once on a driver thread when a play ends: finished=true at the end of the disc,
     // false when stopped/superseded/failed. Must only record and signal.
@@ -81,7 +84,7 @@ private:
     bool readWanted() const;
     void readBlock(Lock& lock, std::vector<std::byte>& block);
     void probe(Lock& lock);
-    void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc);
+    void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text);
 
     std::unique_ptr<Medium> medium_;
     const bool canEject_;
@@ -94,6 +97,7 @@ private:
     // the disc
     Disc disc_ = Disc::Empty;
     std::optional<Toc> toc_;
+    DiscText text_; // goes with toc_
     Lsn position_ = 0;
     mutable bool probeWanted_ = false;
     mutable Clock::time_point lastProbe_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace cdaudio {
@@ -23,6 +25,13 @@ struct Toc {
     std::vector<Track> tracks;
     Lsn leadout;
 };
+
+// A track's CD-Text in UTF-8; empty where the disc has none.
+struct TrackText {
+    std::string title;
+    std::string performer;
+};
+using DiscText = std::map<int, TrackText>; // by track number; 0 is the disc itself
 
 enum class Mode { NotReady, Stopped, Playing, Open }; // Open = drive door (tray) open
 enum class Result { Ok, NoMedium, NotReady, NoSoundServer, OutOfRange, IoError };

@@ -39,4 +39,5 @@ void TTimer::Tick()
     reporting_ = true;
     Application->Guard([this] { OnTimer(this); });
     reporting_ = false;
+    emit Ticked();
 }

@@ -20,6 +20,10 @@ public:
 
     TNotifyEvent OnTimer;
 
+signals:
+    // After each tick's OnTimer has run: lets others follow the program's state at its pace.
+    void Ticked();
+
 private:
     void Tick();
     void Restart();

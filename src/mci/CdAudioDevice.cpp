@@ -152,6 +152,8 @@ Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& param
         return Status(flags, params);
     case Command::GetDevCaps:
         return DeviceCaps(flags, params);
+    case Command::Info:
+        return Info(flags, params);
     }
     return MCIERR_UNRECOGNIZED_COMMAND;
 }
@@ -305,6 +307,21 @@ Error CdAudioDevice::DeviceCaps(std::uint32_t flags, Params& params)
     default:
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
+}
+
+Error CdAudioDevice::Info(std::uint32_t flags, Params& params)
+{
+    const bool title = flags & MCI_INFO_TITLE;
+    if (!(flags & MCI_TRACK) || title == bool(flags & MCI_INFO_PERFORMER))
+        return MCIERR_MISSING_PARAMETER;
+    const auto toc = player_->toc();
+    if (!toc || toc->tracks.empty())
+        return MCIERR_DEVICE_NOT_READY;
+    if (params.track != 0 && !FindTrack(*toc, params.track)) // 0: the disc itself
+        return MCIERR_OUTOFRANGE;
+    const cdaudio::TrackText text = player_->trackText(int(params.track));
+    params.returnText = QString::fromStdString(title ? text.title : text.performer);
+    return 0;
 }
 
 Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const

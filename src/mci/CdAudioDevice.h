@@ -38,6 +38,7 @@ private:
     Error Set(std::uint32_t flags, const Params& params);
     Error Status(std::uint32_t flags, Params& params);
     Error DeviceCaps(std::uint32_t flags, Params& params);
+    Error Info(std::uint32_t flags, Params& params);
 
     Error ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const;
     std::uint32_t FromLsn(cdaudio::Lsn lsn) const;

@@ -8,7 +8,7 @@ namespace mci {
 using DeviceId = std::uint32_t;
 using Error = std::uint32_t; // 0: success
 
-enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps };
+enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps, Info };
 
 // Flags valid with every command.
 inline constexpr std::uint32_t MCI_NOTIFY = 0x00000001;
@@ -30,6 +30,10 @@ inline constexpr std::uint32_t MCI_SEEK_TO_END = 0x00000200;
 inline constexpr std::uint32_t MCI_SET_DOOR_OPEN = 0x00000100;
 inline constexpr std::uint32_t MCI_SET_DOOR_CLOSED = 0x00000200;
 inline constexpr std::uint32_t MCI_SET_TIME_FORMAT = 0x00000400;
+
+// Info: the CD-Text of a track (MCI_TRACK; track 0 is the disc), from the CD audio driver.
+inline constexpr std::uint32_t MCI_INFO_TITLE = 0x00010000;
+inline constexpr std::uint32_t MCI_INFO_PERFORMER = 0x00020000;
 
 // Status and device capabilities name their item with this flag.
 inline constexpr std::uint32_t MCI_STATUS_ITEM = 0x00000100;

@@ -23,6 +23,7 @@ struct Params {
     std::uint32_t track = 0;        // Status, MCI_TRACK
     std::uint32_t timeFormat = 0;   // Set, MCI_SET_TIME_FORMAT
     std::uint32_t returnValue = 0;  // Status, GetDevCaps
+    QString returnText;             // Info
 };
 
 } // namespace mci

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PlayerSnapshot.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QObject>
+
+class PlayerAdaptor;
+class TForm1;
+
+// Puts the player on the session bus as org.mpris.MediaPlayer2.qmaru, so that media keys and
+// desktop media controls drive it. Every command goes through the handler of the matching
+// button, entered through the application's guard as a click is. Changes are looked for after
+// each tick of the player's own timer and right after each command, never more often.
+// Without a session bus, or with the name taken, it says so in one line on stderr and stays off.
+class MprisService : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisService(TForm1* form);
+    ~MprisService() override;
+    MprisService(const MprisService&) = delete;
+    MprisService& operator=(const MprisService&) = delete;
+
+    static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.qmaru";
+    static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
+
+    bool IsRegistered() const { return registered_; }
+    // The player's state as it is this moment.
+    PlayerSnapshot Now() const;
+
+    void Play();
+    void Stop();
+    void PlayPause();
+    void Next();
+    void Previous();
+    void Seek(qint64 offsetUs);
+    void SetPosition(const QDBusObjectPath& trackId, qint64 positionUs);
+    void SetRepeat(bool on);
+    void Raise();
+    void Quit();
+
+private:
+    template <class F> void Run(F&& command, bool jumps = false);
+    void JumpTo(const PlayerSnapshot& now, qint64 positionUs);
+    // Tells the bus what changed since the last look.
+    void Observe(bool jumped);
+    bool LooksLikeJump(const PlayerSnapshot& now, qint64 elapsedUs) const;
+
+    TForm1* form_;
+    PlayerAdaptor* player_ = nullptr;
+    QDBusConnection bus_;
+    bool registered_ = false;
+    PlayerSnapshot last_;
+    QElapsedTimer sinceLast_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class TForm1;
+
+// What the desktop is told about the player, read from the player window's own state.
+class PlayerSnapshot {
+public:
+    enum class Status { Stopped, Paused, Playing };
+
+    static PlayerSnapshot Take(TForm1& form);
+
+    Status status = Status::Stopped; // Stopped: no device, no disc or the door open
+    unsigned track = 0;              // 0: no current track
+    std::int64_t lengthUs = 0;       // of the current track
+    std::int64_t positionUs = 0;     // within the current track
+    QString title;                   // CD-Text, empty where the disc has none
+    QString performer;
+    QString album;
+    bool repeat = false;
+
+    bool HasDisc() const { return track != 0; }
+    bool SameTrackAs(const PlayerSnapshot& other) const;
+    QString StatusName() const;
+    QString LoopName() const;
+};

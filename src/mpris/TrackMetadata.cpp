@@ -1,0 +1,28 @@
+#include "TrackMetadata.h"
+
+#include "PlayerSnapshot.h"
+
+#include <QStringList>
+
+QDBusObjectPath TrackMetadata::TrackId(unsigned track) {
+    if (track == 0)
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    return QDBusObjectPath(QStringLiteral("/org/qmaru/track/") + QString::number(track));
+}
+
+QVariantMap TrackMetadata::Of(const PlayerSnapshot& snapshot) {
+    QVariantMap map;
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(snapshot.track)));
+    if (!snapshot.HasDisc())
+        return map;
+    map.insert(QStringLiteral("mpris:length"), qlonglong(snapshot.lengthUs));
+    map.insert(QStringLiteral("xesam:trackNumber"), int(snapshot.track));
+    map.insert(QStringLiteral("xesam:title"),
+               snapshot.title.isEmpty() ? QStringLiteral("Track ") + QString::number(snapshot.track)
+                                        : snapshot.title);
+    if (!snapshot.performer.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{snapshot.performer});
+    if (!snapshot.album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), snapshot.album);
+    return map;
+}

@@ -1,0 +1,118 @@
+#include "MprisClient.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+int connections = 0;
+
+} // namespace
+
+MprisClient::MprisClient(const QString& busAddress)
+    : name_(QStringLiteral("mpris-client-") + QString::number(++connections))
+    , bus_(QDBusConnection::connectToBus(busAddress, name_)) {
+    bus_.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                 SLOT(onPropertiesChanged(QDBusMessage)));
+    bus_.connect(kService, kPath, kPlayer, QStringLiteral("Seeked"), this,
+                 SLOT(onSeeked(qlonglong)));
+}
+
+MprisClient::~MprisClient() {
+    QDBusConnection::disconnectFromBus(name_);
+}
+
+QDBusMessage MprisClient::call(const QString& method, const QVariantList& args, bool root,
+                               int timeoutMs) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, root ? kRoot : kPlayer, method);
+    message.setArguments(args);
+    QDBusPendingCall pending = bus_.asyncCall(message, timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs + 1000);
+    while (!pending.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return pending.isFinished() ? pending.reply()
+                                : QDBusMessage::createError(QStringLiteral("test.Timeout"),
+                                                            QStringLiteral("no reply"));
+}
+
+QVariant MprisClient::property(const QString& name, bool root) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
+    message.setArguments({root ? kRoot : kPlayer, name});
+    QDBusPendingCall pending = bus_.asyncCall(message, 10000);
+    const QDeadlineTimer deadline(11000);
+    while (!pending.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+bool MprisClient::setProperty(const QString& name, const QVariant& value) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
+    message.setArguments({kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
+    QDBusPendingCall pending = bus_.asyncCall(message, 10000);
+    const QDeadlineTimer deadline(11000);
+    while (!pending.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return pending.isFinished() && pending.reply().type() == QDBusMessage::ReplyMessage;
+}
+
+void MprisClient::settle() {
+    // The bus keeps one sender's messages in order: once a reply is here, so are its signals.
+    property(QStringLiteral("PlaybackStatus"));
+    QCoreApplication::processEvents();
+}
+
+QList<QVariantMap> MprisClient::changesOf(const QString& property) const {
+    QList<QVariantMap> found;
+    for (const Signal& signal : signals_) {
+        if (signal.member == QLatin1String("PropertiesChanged") &&
+            signal.changed.contains(property))
+            found.append(signal.changed);
+    }
+    return found;
+}
+
+QVariantMap MprisClient::metadataOf(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+void MprisClient::onPropertiesChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || args.at(0).toString() != kPlayer)
+        return;
+    Signal signal;
+    signal.member = QStringLiteral("PropertiesChanged");
+    signal.changed = qdbus_cast<QVariantMap>(args.at(1).value<QDBusArgument>());
+    signals_.append(signal);
+}
+
+void MprisClient::onSeeked(qlonglong position) {
+    Signal signal;
+    signal.member = QStringLiteral("Seeked");
+    signal.position = position;
+    signals_.append(signal);
+}

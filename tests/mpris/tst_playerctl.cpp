@@ -1,0 +1,292 @@
+// The real program on a session bus of the test's own, driven with playerctl as a desktop
+// would drive it; checked against what the player says over the bus and what the sink plays.
+#include "DiscImage.h"
+#include "ToneProbe.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
+
+// qmaru started in a folder with a skin, on the given disc; ended by its PID.
+class Player {
+public:
+    Player(const QString& folder, const QString& cue, const QString& busAddress = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QMARU_CDROM"), cue);
+        if (!busAddress.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(folder);
+        process_.start(QStringLiteral(QMARU_PATH), {});
+    }
+    ~Player() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(5000)) {
+            ::kill(pid_t(process_.processId()), SIGKILL);
+            process_.waitForFinished(5000);
+        }
+    }
+    QProcess& process() { return process_; }
+    qint64 pid() const { return process_.processId(); }
+    bool waitForName() {
+        if (!process_.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess process_;
+};
+
+QString Run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return QStringLiteral("<timeout>");
+    }
+    if (exitCode)
+        *exitCode = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString Playerctl(const QStringList& args) {
+    return Run(QStringLiteral("playerctl"), QStringList{QStringLiteral("-p"), "qmaru"} + args);
+}
+
+QVariant Property(const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({QStringLiteral("org.mpris.MediaPlayer2.Player"), name});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+double Seconds(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : -1;
+}
+
+const QString kFormat =
+    QStringLiteral("{{mpris:trackid}}|{{xesam:trackNumber}}|{{xesam:title}}|{{xesam:artist}}|"
+                   "{{mpris:length}}");
+
+} // namespace
+
+class TestPlayerctl : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void metadata_data();
+    void metadata();
+    void transport();
+    void quitEndsTheProgram();
+    void runsOnWithoutMpris_data();
+    void runsOnWithoutMpris();
+
+private:
+    QTemporaryDir folder_;
+    testsupport::DiscImage plain_{QStringList{"0:20", "0:20", "0:20", "0:20"}};
+};
+
+void TestPlayerctl::initTestCase() {
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QVERIFY2(plain_.isValid(), qPrintable(plain_.error()));
+    QImage skin(230, 110, QImage::Format_RGB888);
+    skin.fill(QColor(20, 30, 90));
+    QVERIFY(skin.save(folder_.filePath(QStringLiteral("skin.bmp")), "BMP"));
+    int code = -1;
+    Run(QStringLiteral("playerctl"), {QStringLiteral("--version")}, &code);
+    QVERIFY2(code == 0, "playerctl is missing: run tools/setup");
+}
+
+void TestPlayerctl::metadata_data() {
+    QTest::addColumn<QString>("cdText"); // empty: a disc without CD-Text
+    QTest::addColumn<QString>("first");  // playerctl quotes object paths
+    QTest::addColumn<QString>("second");
+    QTest::newRow("without CD-Text") << QString() << "'/org/qmaru/track/1'|1|Track 1||3000000"
+                                     << "'/org/qmaru/track/2'|2|Track 2||4000000";
+    QTest::newRow("with CD-Text") << QStringLiteral(
+                                         "0 TITLE 試験盤\n0 PERFORMER 丸バンド\n1 TITLE 最初の曲\n"
+                                         "1 PERFORMER 歌手\n2 TITLE Second Song\n")
+                                  << "'/org/qmaru/track/1'|1|最初の曲|歌手|3000000"
+                                  << "'/org/qmaru/track/2'|2|Second Song|丸バンド|4000000";
+}
+
+void TestPlayerctl::metadata() {
+    QFETCH(QString, cdText);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QTemporaryDir textDir;
+    testsupport::DiscImage::Layout layout;
+    layout.lengths = QStringList{"0:03", "0:04"};
+    if (!cdText.isEmpty()) {
+        layout.cdTextFile = textDir.filePath(QStringLiteral("text"));
+        QFile file(layout.cdTextFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cdText.toUtf8());
+    }
+    testsupport::DiscImage disc(layout);
+    QVERIFY2(disc.isValid(), qPrintable(disc.error()));
+    Player player(folder_.path(), disc.cuePath());
+    QVERIFY(player.waitForName());
+
+    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), first);
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), 1);
+    QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 3'000'000);
+    Playerctl({QStringLiteral("next")});
+    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), second);
+}
+
+void TestPlayerctl::transport() {
+    testsupport::ToneProbe probe;
+    QVERIFY2(probe.isReady(), probe.error().c_str());
+    Player player(folder_.path(), plain_.cuePath());
+    QVERIFY(player.waitForName());
+    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    QVERIFY(probe.silent(300));
+
+    Playerctl({QStringLiteral("play")});
+    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    QVERIFY(probe.waitForTrack(1, 5000).has_value());
+
+    Playerctl({QStringLiteral("next")});
+    QVERIFY(probe.waitForTrack(2, 3000).has_value());
+    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
+             QStringLiteral("2"));
+
+    // While playing, Prev goes back to the track before.
+    Playerctl({QStringLiteral("previous")});
+    QVERIFY(probe.waitForTrack(1, 3000).has_value());
+    QCOMPARE(Property(QStringLiteral("Metadata")).isValid(), true);
+    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
+             QStringLiteral("1"));
+
+    Playerctl({QStringLiteral("pause")});
+    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    QCOMPARE(Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    QVERIFY(probe.waitForSilence(3000).has_value());
+    const double paused = Seconds(Playerctl({QStringLiteral("position")}));
+    QVERIFY(paused >= 0);
+    QVERIFY(probe.silent(500));
+    QCOMPARE(Seconds(Playerctl({QStringLiteral("position")})), paused);
+
+    // Stop keeps the position, so Play resumes there.
+    Playerctl({QStringLiteral("play")});
+    QVERIFY(probe.waitForTrack(1, 5000).has_value());
+    QVERIFY(Seconds(Playerctl({QStringLiteral("position")})) >= paused);
+
+    QCOMPARE(Playerctl({QStringLiteral("loop")}), QStringLiteral("None"));
+    Playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
+    QCOMPARE(Playerctl({QStringLiteral("loop")}), QStringLiteral("Playlist"));
+    QCOMPARE(Property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Playlist"));
+    Playerctl({QStringLiteral("loop"), QStringLiteral("None")});
+    QCOMPARE(Property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+
+    Playerctl({QStringLiteral("position"), QStringLiteral("12")});
+    const double at = Seconds(Playerctl({QStringLiteral("position")}));
+    QVERIFY2(at >= 11.5 && at < 14, qPrintable(QString::number(at)));
+    const qlonglong property = Property(QStringLiteral("Position")).toLongLong();
+    QVERIFY2(property >= 11'500'000 && property < 14'000'000,
+             qPrintable(QString::number(property)));
+    QVERIFY(probe.waitForTrack(1, 3000).has_value());
+
+    Playerctl({QStringLiteral("stop")});
+    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    QVERIFY(probe.waitForSilence(3000).has_value());
+    QCOMPARE(player.process().state(), QProcess::Running);
+}
+
+void TestPlayerctl::quitEndsTheProgram() {
+    Player player(folder_.path(), plain_.cuePath());
+    QVERIFY(player.waitForName());
+    QDBusMessage quit = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(quit, QDBus::Block, 10000);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(player.process().waitForFinished(10000));
+    QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(player.process().exitCode(), 0);
+}
+
+void TestPlayerctl::runsOnWithoutMpris_data() {
+    QTest::addColumn<bool>("nameTaken");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("the name already taken") << true;
+}
+
+void TestPlayerctl::runsOnWithoutMpris() {
+    QFETCH(bool, nameTaken);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (nameTaken)
+        QVERIFY(bus.registerService(kService));
+    QTemporaryDir nowhere;
+    const QString address =
+        nameTaken ? QString() : QStringLiteral("unix:path=") + nowhere.filePath("no-bus");
+    {
+        Player player(folder_.path(), plain_.cuePath(), address);
+        QVERIFY(player.process().waitForStarted(5000));
+        // Its window comes up all the same.
+        QString found;
+        const QDeadlineTimer deadline(10000);
+        while (found.isEmpty() && !deadline.hasExpired() &&
+               player.process().state() == QProcess::Running) {
+            found =
+                Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                QString::number(player.pid()),
+                                                QStringLiteral("--name"), QStringLiteral("Ｑ丸")});
+            if (found.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!found.isEmpty(), "no window");
+        QTest::qWait(500);
+        QCOMPARE(player.process().state(), QProcess::Running);
+        const QStringList lines = QString::fromUtf8(player.process().readAllStandardError())
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        QStringList about;
+        for (const QString& line : lines)
+            if (line.contains(QStringLiteral("MPRIS")))
+                about.append(line);
+        QCOMPARE(about.size(), 1);
+        QVERIFY2(about.constFirst().contains(nameTaken ? QStringLiteral("taken")
+                                                       : QStringLiteral("no D-Bus session bus")),
+                 qPrintable(about.constFirst()));
+    }
+    if (nameTaken) {
+        QVERIFY(bus.interface()->servicePid(kService).value() ==
+                quint32(QCoreApplication::applicationPid()));
+        QVERIFY(bus.unregisterService(kService));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlayerctl)
+#include "tst_playerctl.moc"

@@ -1,0 +1,322 @@
+// The MPRIS service inside the player, on a session bus of the test's own (dbus-run-session):
+// commands go through the buttons' handlers, and the bus hears of exactly the changes.
+#include "DiscImage.h"
+#include "ErrorBoxWatcher.h"
+#include "MprisClient.h"
+#include "PlayerStartUp.h"
+#include "TestMain.h"
+#include "ToneProbe.h"
+#include "forms/Unit1.h"
+#include "framework/TFont.h"
+#include "framework/TLabel.h"
+#include "framework/TMediaPlayer.h"
+#include "framework/TSpeedButton.h"
+#include "framework/TTimer.h"
+#include "mci/TimeFormat.h"
+#include "mpris/MprisService.h"
+
+#include <QDBusObjectPath>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+constexpr qlonglong kSecond = 1'000'000;
+
+unsigned CurrentTrack() {
+    return mci::TmsfTrack(Form1->MediaPlayer1->Position());
+}
+
+QString TrackIdOf(const QVariantMap& metadata) {
+    return metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+}
+
+} // namespace
+
+class TestMprisSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void identifiesItself();
+    void commandsRunTheButtonsHandlers_data();
+    void commandsRunTheButtonsHandlers();
+    void raiseBringsTheHiddenWindowBack();
+    void trackChangeIsAnnounced_data();
+    void trackChangeIsAnnounced();
+    void repeatSwitchIsAnnounced_data();
+    void repeatSwitchIsAnnounced();
+    void seekingIsAnnounced_data();
+    void seekingIsAnnounced();
+    void quietWhileNothingChanges_data();
+    void quietWhileNothingChanges();
+
+private:
+    void WaitTicks(int count);
+    void Click(TSpeedButton* button);
+
+    testsupport::DiscImage disc_{QStringList{"0:20", "0:20", "0:20", "0:20"}};
+    QTemporaryDir folder_;
+    std::unique_ptr<MprisService> service_;
+    std::unique_ptr<MprisClient> client_;
+    std::unique_ptr<testsupport::ToneProbe> probe_;
+};
+
+void TestMprisSignals::initTestCase() {
+    QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
+    QVERIFY(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    QVERIFY(WriteSkin(folder_.filePath(QStringLiteral("skin.bmp"))));
+    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
+    StartPlayer(folder_.path());
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    service_ = std::make_unique<MprisService>(Form1);
+    QVERIFY(service_->IsRegistered());
+    client_ = std::make_unique<MprisClient>(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    QVERIFY(client_->isConnected());
+    probe_ = std::make_unique<testsupport::ToneProbe>();
+    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+}
+
+void TestMprisSignals::cleanupTestCase() {
+    if (Form1 && Form1->MediaPlayer1->DeviceID() != 0)
+        Click(Form1->SpeedButton_Stop);
+    client_.reset();
+    service_.reset();
+}
+
+// Back to stopped at the start of track 1 with repeat off, through the real controls.
+void TestMprisSignals::init() {
+    Click(Form1->SpeedButton_Stop);
+    Form1->MediaPlayer1->SetPosition(mci::MakeTmsf(1, 0, 0, 0));
+    if (Form1->SpeedButton_Repeat->Font()->Color() == clRed)
+        Click(Form1->SpeedButton_Repeat);
+    if (!Form1->isVisible())
+        Form1->Show();
+    WaitTicks(1); // the service sees the reset state
+    client_->clearSignals();
+}
+
+void TestMprisSignals::WaitTicks(int count) {
+    QSignalSpy ticks(Form1->Timer, &TTimer::Ticked);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= count, count * Form1->Timer->Interval() + 3000);
+    client_->settle(); // and whatever the service said about them has arrived
+}
+
+void TestMprisSignals::Click(TSpeedButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestMprisSignals::identifiesItself() {
+    QCOMPARE(client_->property(QStringLiteral("Identity"), true).toString(),
+             QStringLiteral("Ｑ丸"));
+    QCOMPARE(client_->property(QStringLiteral("DesktopEntry"), true).toString(),
+             QStringLiteral("qmaru"));
+    QCOMPARE(client_->property(QStringLiteral("CanQuit"), true).toBool(), true);
+    QCOMPARE(client_->property(QStringLiteral("CanRaise"), true).toBool(), true);
+    QCOMPARE(client_->property(QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Paused"));
+    QCOMPARE(client_->property(QStringLiteral("CanPlay")).toBool(), true);
+    QCOMPARE(client_->property(QStringLiteral("CanControl")).toBool(), true);
+    const QVariantMap metadata =
+        MprisClient::metadataOf(client_->property(QStringLiteral("Metadata")));
+    QCOMPARE(TrackIdOf(metadata), QStringLiteral("/org/qmaru/track/1"));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Track 1"));
+    QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 20 * kSecond);
+}
+
+void TestMprisSignals::commandsRunTheButtonsHandlers_data() {
+    QTest::addColumn<QStringList>("methods");
+    QTest::addColumn<int>("playFlag");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("heard"); // 0: silence
+    QTest::newRow("Play") << QStringList{"Play"} << 1 << 1 << "Playing" << 1;
+    QTest::newRow("Play, Pause") << QStringList{"Play", "Pause"} << 0 << 1 << "Paused" << 0;
+    QTest::newRow("Play, Stop") << QStringList{"Play", "Stop"} << 0 << 1 << "Paused" << 0;
+    QTest::newRow("PlayPause") << QStringList{"PlayPause"} << 1 << 1 << "Playing" << 1;
+    QTest::newRow("PlayPause twice")
+        << QStringList{"PlayPause", "PlayPause"} << 0 << 1 << "Paused" << 0;
+    QTest::newRow("Play, Next") << QStringList{"Play", "Next"} << 1 << 2 << "Playing" << 2;
+    QTest::newRow("Next, Next") << QStringList{"Next", "Next"} << 0 << 3 << "Paused" << 0;
+    QTest::newRow("Next, Next, Previous")
+        << QStringList{"Next", "Next", "Previous"} << 0 << 2 << "Paused" << 0;
+    // While playing, Prev steps back twice (to the track's start, then one more).
+    QTest::newRow("Play, Next, Next, Previous")
+        << QStringList{"Play", "Next", "Next", "Previous"} << 1 << 1 << "Playing" << 1;
+}
+
+void TestMprisSignals::commandsRunTheButtonsHandlers() {
+    QFETCH(QStringList, methods);
+    QFETCH(int, playFlag);
+    QFETCH(int, track);
+    QFETCH(QString, status);
+    QFETCH(int, heard);
+    ErrorBoxWatcher boxes;
+    for (const QString& method : methods) {
+        const QDBusMessage reply = client_->call(method);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+    }
+    QCOMPARE(Form1->PlayFlag, playFlag);
+    QCOMPARE(CurrentTrack(), unsigned(track));
+    QCOMPARE(client_->property(QStringLiteral("PlaybackStatus")).toString(), status);
+    const QVariantMap metadata =
+        MprisClient::metadataOf(client_->property(QStringLiteral("Metadata")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), track);
+    if (heard == 0)
+        QVERIFY(probe_->waitForSilence(3000).has_value());
+    else
+        QVERIFY(probe_->waitForTrack(heard, 5000).has_value());
+    // The status line reads as after the same clicks: the time runs while playing, else
+    // it shows the track's length.
+    WaitTicks(1);
+    const QString caption = Form1->Label_Window->Caption();
+    QVERIFY2(caption.startsWith(QStringLiteral("Track ") + QString::number(track) + "  Time "),
+             qPrintable(caption));
+    if (playFlag == 0)
+        QCOMPARE(caption, QStringLiteral("Track %1  Time 0:20").arg(track));
+    QCOMPARE(boxes.Count(), 0);
+}
+
+void TestMprisSignals::raiseBringsTheHiddenWindowBack() {
+    Click(Form1->SpeedButton_Hide);
+    QTRY_VERIFY(!Form1->isVisible());
+    QCOMPARE(Form1->Timer->Interval(), 10000);
+    const QDBusMessage reply = client_->call(QStringLiteral("Raise"), {}, true);
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+    QTRY_VERIFY(Form1->isVisible());
+    // As the tray icon's left press does: the tick is back at half a second.
+    QCOMPARE(Form1->Timer->Interval(), 500);
+}
+
+void TestMprisSignals::trackChangeIsAnnounced_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("over the bus") << false;
+    QTest::newRow("by the Next button") << true;
+}
+
+void TestMprisSignals::trackChangeIsAnnounced() {
+    QFETCH(bool, byButton);
+    if (byButton)
+        Click(Form1->SpeedButton_Next);
+    else
+        QCOMPARE(client_->call(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(client_->changesOf(QStringLiteral("Metadata")).size(), 1, 3000);
+    const QVariantMap changed = client_->changesOf(QStringLiteral("Metadata")).constFirst();
+    const QVariantMap metadata = MprisClient::metadataOf(changed.value(QStringLiteral("Metadata")));
+    QCOMPARE(TrackIdOf(metadata), QStringLiteral("/org/qmaru/track/2"));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), 2);
+    // Stopped before and after: nothing else changed, so nothing else is said.
+    QVERIFY(!changed.contains(QStringLiteral("PlaybackStatus")));
+    WaitTicks(2);
+    QCOMPARE(client_->signalsSeen().size(), 1);
+}
+
+void TestMprisSignals::repeatSwitchIsAnnounced_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("LoopStatus set over the bus") << false;
+    QTest::newRow("the Repeat button") << true;
+}
+
+void TestMprisSignals::repeatSwitchIsAnnounced() {
+    QFETCH(bool, byButton);
+    for (const bool on : {true, false}) {
+        client_->clearSignals();
+        if (byButton)
+            Click(Form1->SpeedButton_Repeat);
+        else
+            QVERIFY(client_->setProperty(QStringLiteral("LoopStatus"),
+                                         on ? QStringLiteral("Playlist") : QStringLiteral("None")));
+        QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), on ? clRed : clYellow);
+        const QString expected = on ? QStringLiteral("Playlist") : QStringLiteral("None");
+        QTRY_COMPARE_WITH_TIMEOUT(client_->changesOf(QStringLiteral("LoopStatus")).size(), 1, 3000);
+        QCOMPARE(client_->changesOf(QStringLiteral("LoopStatus"))
+                     .constFirst()
+                     .value(QStringLiteral("LoopStatus"))
+                     .toString(),
+                 expected);
+        QCOMPARE(client_->property(QStringLiteral("LoopStatus")).toString(), expected);
+    }
+    // Setting what it already is does not toggle the switch.
+    client_->clearSignals();
+    QVERIFY(client_->setProperty(QStringLiteral("LoopStatus"), QStringLiteral("None")));
+    QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), clYellow);
+    WaitTicks(1);
+    QCOMPARE(client_->signalsSeen().size(), 0);
+}
+
+void TestMprisSignals::seekingIsAnnounced_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("playing") << true;
+    QTest::newRow("stopped") << false;
+}
+
+void TestMprisSignals::seekingIsAnnounced() {
+    QFETCH(bool, playing);
+    if (playing) {
+        QCOMPARE(client_->call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(probe_->waitForTrack(1, 5000).has_value());
+    }
+    WaitTicks(1);
+    client_->clearSignals();
+
+    // Seek by an offset: 8 s into track 1.
+    const qlonglong before = client_->property(QStringLiteral("Position")).toLongLong();
+    QCOMPARE(client_->call(QStringLiteral("Seek"), {qlonglong(8 * kSecond - before)}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(client_->signalsSeen().size(), 1, 3000);
+    QCOMPARE(client_->signalsSeen().constFirst().member, QStringLiteral("Seeked"));
+    QVERIFY(qAbs(client_->signalsSeen().constFirst().position - 8 * kSecond) < kSecond / 2);
+    QCOMPARE(CurrentTrack(), 1u);
+    QCOMPARE(Form1->PlayFlag, playing ? 1 : 0);
+    const qlonglong after = client_->property(QStringLiteral("Position")).toLongLong();
+    QVERIFY2(after >= 8 * kSecond - kSecond / 2 && after < 8 * kSecond + 2 * kSecond,
+             qPrintable(QString::number(after)));
+
+    // SetPosition for the current track jumps; for a track no longer current it is ignored.
+    client_->clearSignals();
+    const QVariant track1 = QVariant::fromValue(QDBusObjectPath("/org/qmaru/track/1"));
+    const QVariant track3 = QVariant::fromValue(QDBusObjectPath("/org/qmaru/track/3"));
+    QCOMPARE(client_->call(QStringLiteral("SetPosition"), {track1, qlonglong(2 * kSecond)}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(client_->signalsSeen().size(), 1, 3000);
+    QCOMPARE(client_->signalsSeen().constFirst().member, QStringLiteral("Seeked"));
+    QVERIFY(qAbs(client_->signalsSeen().constFirst().position - 2 * kSecond) < kSecond / 2);
+
+    client_->clearSignals();
+    const qlonglong kept = client_->property(QStringLiteral("Position")).toLongLong();
+    QCOMPARE(client_->call(QStringLiteral("SetPosition"), {track3, qlonglong(5 * kSecond)}).type(),
+             QDBusMessage::ReplyMessage);
+    QCOMPARE(CurrentTrack(), 1u);
+    const qlonglong now = client_->property(QStringLiteral("Position")).toLongLong();
+    QVERIFY2(now >= kept && now < kept + kSecond, qPrintable(QString::number(now)));
+    WaitTicks(2);
+    QCOMPARE(client_->signalsSeen().size(), 0);
+    if (playing)
+        QVERIFY(probe_->waitForTrack(1, 3000).has_value());
+}
+
+void TestMprisSignals::quietWhileNothingChanges_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("playing") << true;
+    QTest::newRow("stopped") << false;
+}
+
+void TestMprisSignals::quietWhileNothingChanges() {
+    QFETCH(bool, playing);
+    if (playing) {
+        Click(Form1->SpeedButton_Play);
+        QVERIFY(probe_->waitForTrack(1, 5000).has_value());
+    }
+    WaitTicks(2);
+    client_->clearSignals();
+    WaitTicks(6);
+    QCOMPARE(client_->signalsSeen().size(), 0);
+    QCOMPARE(client_->property(QStringLiteral("PlaybackStatus")).toString(),
+             playing ? QStringLiteral("Playing") : QStringLiteral("Paused"));
+}
+
+QMARU_TEST_MAIN(TestMprisSignals)
+#include "tst_signals.moc"
