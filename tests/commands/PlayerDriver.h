@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class TMenuItem;
+class TSpeedButton;
+
+// What the command tests do to the running player: click its controls, put discs in, close
+// the door of an image that was ejected.
+namespace playerdriver {
+
+// A left click on the real button, as the user gives it.
+void Click(TSpeedButton* button);
+// The menu item's click path, as the tray menu runs it when the item is chosen.
+void Choose(TMenuItem* item);
+// Re-opens Form1's device on the drive or image at `cuePath`.
+void LoadDisc(const QString& cuePath);
+// An image's door closes when its file changes on disk.
+bool CloseDoor(const QString& cuePath);
+// The status line as Form1 shows it.
+QString StatusLine();
+// "Track t  Time m:s" with the numbers as the status line writes them.
+QString Line(unsigned track, unsigned minutes, unsigned seconds);
+// Form1's device position as track, minutes, seconds.
+struct Where {
+    unsigned track;
+    unsigned minutes;
+    unsigned seconds;
+};
+Where Position();
+// The TMSF value of a moment in a track.
+std::uint32_t At(unsigned track, unsigned minutes, unsigned seconds);
+
+} // namespace playerdriver

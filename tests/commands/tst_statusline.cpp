@@ -1,0 +1,347 @@
+// The status line and the whole-disc repeat, as ticks of the real player window show them:
+// texts read from the line, restarts heard on the rig's sound server.
+
+#include "DiscImage.h"
+#include "ErrorBoxWatcher.h"
+#include "PaintCounter.h"
+#include "PlayerDriver.h"
+#include "PlayerStartUp.h"
+#include "TestMain.h"
+#include "TickCounter.h"
+#include "ToneProbe.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "framework/TFont.h"
+#include "framework/TLabel.h"
+#include "framework/TMediaPlayer.h"
+#include "framework/TSpeedButton.h"
+#include "framework/TTimer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+using namespace playerdriver;
+using testsupport::DiscImage;
+using testsupport::ToneProbe;
+
+namespace {
+
+const QString NoDevice = QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません.");
+
+// Twelve tracks, long ones among them; only the first second of each carries its tone.
+DiscImage::Layout LongDisc() {
+    DiscImage::Layout layout;
+    layout.lengths = QStringList{"0:05", "0:05", "0:05", "0:05", "3:09", "0:05",
+                                 "2:00", "0:05", "0:05", "0:05", "0:05", "10:30"};
+    layout.toneSeconds = 1;
+    return layout;
+}
+
+} // namespace
+
+class TestStatusLine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lengthWhileNotPlaying_data();
+    void lengthWhileNotPlaying();
+    void lengthAfterStopInTheMiddle();
+    void elapsedWhilePlaying_data();
+    void elapsedWhilePlaying();
+    void noCdWhileTheDoorIsOpen_data();
+    void noCdWhileTheDoorIsOpen();
+    void unchangedCaptionIsNotRepainted();
+    void failingTickLeavesTheLineAndTheTimerRuns();
+    void repeatRestartsTheDiscAtItsEnd();
+    void noRestart_data();
+    void noRestart();
+    void noRestartWhilePlaying();
+    void ticksGoOnInsideModalLoop();
+
+private:
+    void Use(const DiscImage& disc);
+    // Listening blocks the thread; these listen in short stretches so the ticks run between.
+    bool Hears(int track, int timeoutMs);
+    bool StaysSilent(int ms);
+
+    DiscImage long_{LongDisc(), QStringLiteral("long")};
+    DiscImage short_{QStringList{"1.5", "1.5"}};
+    DiscImage two_{QStringList{"0:06", "0:06"}};
+    QTemporaryDir folder_;
+    std::unique_ptr<ToneProbe> probe_;
+    QString loaded_;
+};
+
+void TestStatusLine::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    for (const DiscImage* disc : {&long_, &short_, &two_})
+        QVERIFY2(disc->isValid(), qPrintable(disc->error()));
+    probe_ = std::make_unique<ToneProbe>();
+    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
+    qputenv("QMARU_CDROM", long_.cuePath().toUtf8());
+    ErrorBoxWatcher boxes;
+    StartPlayer(folder_.path());
+    QCOMPARE(boxes.Count(), 0);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    loaded_ = long_.cuePath();
+}
+
+void TestStatusLine::Use(const DiscImage& disc) {
+    if (loaded_ == disc.cuePath() && Form1->MediaPlayer1->DeviceID() != 0)
+        return;
+    LoadDisc(disc.cuePath());
+    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    loaded_ = disc.cuePath();
+}
+
+bool TestStatusLine::Hears(int track, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(20);
+        if (probe_->dominantTrack(120) == track)
+            return true;
+    }
+    return false;
+}
+
+bool TestStatusLine::StaysSilent(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QTest::qWait(20);
+        if (!probe_->silent(120))
+            return false;
+    }
+    return true;
+}
+
+// Every test starts on the long disc, stopped at track 1, repeat off.
+void TestStatusLine::init() {
+    Use(long_);
+    Click(Form1->SpeedButton_Stop);
+    QCOMPARE(Form1->PlayFlag, 0);
+    if (Form1->SpeedButton_Repeat->Font()->Color() == clRed)
+        Click(Form1->SpeedButton_Repeat);
+    Form1->MediaPlayer1->SetPosition(1);
+    QVERIFY(probe_->waitForSilence(3000).has_value());
+}
+
+void TestStatusLine::cleanup() {
+    if (QTest::currentTestFailed())
+        loaded_.clear();
+}
+
+void TestStatusLine::lengthWhileNotPlaying_data() {
+    QTest::addColumn<std::uint32_t>("at");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("start of track 5, 3:09 long") << At(5, 0, 0) << "Track 5  Time 3:9";
+    QTest::newRow("middle of track 5") << At(5, 1, 30) << "Track 5  Time 3:9";
+    QTest::newRow("track 7, 2:00 long") << At(7, 1, 0) << "Track 7  Time 2:0";
+    QTest::newRow("track 12, 10:30 long") << At(12, 4, 4) << "Track 12  Time 10:30";
+    QTest::newRow("track 1, 0:05 long") << At(1, 0, 3) << "Track 1  Time 0:5";
+}
+
+void TestStatusLine::lengthWhileNotPlaying() {
+    QFETCH(std::uint32_t, at);
+    QFETCH(QString, line);
+    Form1->MediaPlayer1->SetPosition(at);
+    QTRY_COMPARE(StatusLine(), line);
+}
+
+void TestStatusLine::lengthAfterStopInTheMiddle() {
+    Form1->MediaPlayer1->SetPosition(At(7, 0, 40));
+    Click(Form1->SpeedButton_Play);
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 7  Time 0:41"));
+    Click(Form1->SpeedButton_Stop);
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 7  Time 2:0"));
+}
+
+void TestStatusLine::elapsedWhilePlaying_data() {
+    QTest::addColumn<std::uint32_t>("at");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("track 12 at 10:00") << At(12, 10, 0) << "Track 12  Time 10:0"
+                                       << "Track 12  Time 10:1";
+    QTest::newRow("track 5 at 1:05") << At(5, 1, 5) << "Track 5  Time 1:5"
+                                     << "Track 5  Time 1:6";
+    QTest::newRow("track 1 at its start") << At(1, 0, 0) << "Track 1  Time 0:0"
+                                          << "Track 1  Time 0:1";
+    QTest::newRow("track 7 at 0:59") << At(7, 0, 59) << "Track 7  Time 0:59"
+                                     << "Track 7  Time 1:0";
+}
+
+void TestStatusLine::elapsedWhilePlaying() {
+    QFETCH(std::uint32_t, at);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Form1->MediaPlayer1->SetPosition(at);
+    // Stopped, the line shows the length; once played, the time into the track.
+    Click(Form1->SpeedButton_Play);
+    QCOMPARE(Form1->PlayFlag, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusLine(), first, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusLine(), second, 2500);
+}
+
+void TestStatusLine::noCdWhileTheDoorIsOpen_data() {
+    QTest::addColumn<int>("playFlag");
+    QTest::newRow("PlayFlag 0") << 0;
+    QTest::newRow("PlayFlag 1") << 1;
+}
+
+void TestStatusLine::noCdWhileTheDoorIsOpen() {
+    QFETCH(int, playFlag);
+    Form1->MediaPlayer1->SetPosition(At(5, 0, 0));
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
+    loaded_.clear(); // the door is closed by a fresh open
+    Click(Form1->SpeedButton_Open);
+    if (playFlag == 1)
+        Click(Form1->SpeedButton_Play);
+    QCOMPARE(Form1->PlayFlag, playFlag);
+    QTRY_COMPARE(StatusLine(), QStringLiteral("No CD"));
+    QTest::qWait(1100);
+    QCOMPARE(StatusLine(), QStringLiteral("No CD"));
+    QVERIFY(CloseDoor(long_.cuePath()));
+    QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track ")));
+}
+
+void TestStatusLine::unchangedCaptionIsNotRepainted() {
+    Form1->MediaPlayer1->SetPosition(At(5, 0, 0));
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
+    TickCounter ticks(Form1->Timer);
+    PaintCounter paints(Form1->Label_Window);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 5, 5000);
+    QCOMPARE(paints.Count(), 0);
+    // A new text is painted.
+    Form1->MediaPlayer1->SetPosition(At(7, 0, 0));
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 7  Time 2:0"));
+    QTRY_VERIFY(paints.Count() > 0);
+}
+
+void TestStatusLine::failingTickLeavesTheLineAndTheTimerRuns() {
+    Form1->MediaPlayer1->SetPosition(At(5, 0, 0));
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
+    ErrorBoxWatcher boxes;
+    Form1->MediaPlayer1->Close();
+    loaded_.clear();
+    // With no device each tick with PlayFlag 0 fails at the track length; every failure is
+    // reported, and the ticks keep coming.
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.Count() >= 3, 4000);
+    QCOMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
+    for (const QString& text : boxes.Texts())
+        QCOMPARE(text, NoDevice);
+    Use(long_);
+    Form1->MediaPlayer1->SetPosition(At(7, 0, 0));
+    QTRY_COMPARE(StatusLine(), QStringLiteral("Track 7  Time 2:0"));
+}
+
+void TestStatusLine::repeatRestartsTheDiscAtItsEnd() {
+    Use(short_);
+    Click(Form1->SpeedButton_Repeat);
+    QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), clRed);
+    Click(Form1->SpeedButton_Play);
+    QVERIFY(Hears(1, 2000));
+    QVERIFY(Hears(2, 3000));
+    // At the end of the disc the next tick starts it again from track 1.
+    const bool restarted = Hears(1, 3000);
+    QVERIFY2(restarted, qPrintable(QStringLiteral("no restart after the last track: mode %1, "
+                                                  "line \"%2\"")
+                                       .arg(int(Form1->MediaPlayer1->Mode()))
+                                       .arg(StatusLine())));
+    QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track 1  Time 0:")));
+    QCOMPARE(Form1->PlayFlag, 1);
+    // And again after the next end.
+    QVERIFY(Hears(2, 3000));
+    QVERIFY(Hears(1, 3000));
+}
+
+void TestStatusLine::noRestart_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("repeat off, played to the end") << "off";
+    QTest::newRow("repeat on, PlayFlag 0, played to the end") << "flag0";
+    QTest::newRow("repeat on, stopped by Stop") << "stop";
+}
+
+void TestStatusLine::noRestart() {
+    QFETCH(QString, how);
+    Use(short_);
+    if (how != QLatin1String("off"))
+        Click(Form1->SpeedButton_Repeat);
+    if (how == QLatin1String("flag0")) {
+        // The device plays without the Play command, so the flag stays 0.
+        Form1->MediaPlayer1->Play();
+        QCOMPARE(Form1->PlayFlag, 0);
+    } else {
+        Click(Form1->SpeedButton_Play);
+        QCOMPARE(Form1->PlayFlag, 1);
+    }
+    QVERIFY(Hears(1, 2000));
+    if (how == QLatin1String("stop")) {
+        Click(Form1->SpeedButton_Stop);
+    } else {
+        QVERIFY(Hears(2, 3000));
+    }
+    QVERIFY(probe_->waitForSilence(3000).has_value());
+    QTRY_COMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
+    const std::uint32_t end = Form1->MediaPlayer1->Position();
+    QTest::qWait(600);
+    const QString line = StatusLine();
+    // Several ticks later: still silent, still where play ended, the same line.
+    QVERIFY2(StaysSilent(1500), "the disc was started again");
+    QCOMPARE(Form1->MediaPlayer1->Position(), end);
+    QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
+    QCOMPARE(StatusLine(), line);
+    if (how == QLatin1String("off"))
+        QVERIFY2(line.startsWith(QStringLiteral("Track 2  Time 0:")), qPrintable(line));
+}
+
+void TestStatusLine::noRestartWhilePlaying() {
+    Use(two_);
+    Click(Form1->SpeedButton_Repeat);
+    Click(Form1->SpeedButton_Play);
+    TickCounter ticks(Form1->Timer);
+    // Ticks while the disc plays leave it alone: the position keeps going.
+    unsigned last = 0;
+    for (int i = 0; i < 50 && ticks.Count() < 6; ++i) {
+        QTest::qWait(100);
+        const Where where = Position();
+        QCOMPARE(where.track, 1u);
+        QVERIFY(where.seconds >= last);
+        last = where.seconds;
+    }
+    QVERIFY(ticks.Count() >= 6);
+    QVERIFY(last >= 2);
+    QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
+    QCOMPARE(probe_->dominantTrack(300), 1);
+}
+
+void TestStatusLine::ticksGoOnInsideModalLoop() {
+    Click(Form1->SpeedButton_Play);
+    QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track 1  Time 0:")));
+    TickCounter ticks(Form1->Timer);
+    QString early;
+    QString late;
+    int ticksInside = -1;
+    QTimer::singleShot(300, this, [&] { early = StatusLine(); });
+    QTimer::singleShot(2800, this, [&] {
+        late = StatusLine();
+        ticksInside = ticks.Count();
+        AboutBox->SetModalResult(mrOk);
+    });
+    QTimer::singleShot(8000, this, [] { AboutBox->SetModalResult(mrCancel); }); // a bound
+    QCOMPARE(AboutBox->ShowModal(), mrOk);
+    QVERIFY(ticksInside >= 4);
+    QVERIFY2(early.startsWith(QStringLiteral("Track 1  Time 0:")), qPrintable(early));
+    QVERIFY2(late.startsWith(QStringLiteral("Track 1  Time 0:")), qPrintable(late));
+    QVERIFY2(early != late, "the status line stood still while the dialog was up");
+}
+
+QMARU_TEST_MAIN(TestStatusLine)
+#include "tst_statusline.moc"
