@@ -37,7 +37,19 @@ void TTimer::Tick()
     if (reporting_ || !OnTimer)
         return;
     reporting_ = true;
-    Application->Guard([this] { OnTimer(this); });
+    Application->Guard([this] {
+        try {
+            OnTimer(this);
+        } catch (const Exception& error) {
+            // A tick that keeps failing alike is reported once: a new box every period would
+            // leave the user no moment to act on the first.
+            if (error.Message() == lastReport_)
+                return;
+            lastReport_ = error.Message();
+            throw;
+        }
+        lastReport_.clear();
+    });
     reporting_ = false;
     emit Ticked();
 }

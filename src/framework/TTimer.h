@@ -3,11 +3,13 @@
 #include "Events.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 // A periodic timer, enabled from construction. Setting the interval it already has changes
-// nothing; a new interval starts a fresh period. OnTimer runs under the guard, and while an
-// error box from an earlier tick is on screen further ticks do nothing, so reports never pile up.
+// nothing; a new interval starts a fresh period. OnTimer runs under the guard; while an error
+// box from an earlier tick is on screen further ticks do nothing, and a tick failing with the
+// same message as the last reported one is not reported again until a tick succeeds.
 class TTimer : public QObject {
     Q_OBJECT
 public:
@@ -32,4 +34,5 @@ private:
     int interval_ = 1000;
     bool enabled_ = true;
     bool reporting_ = false;
+    QString lastReport_;
 };

@@ -232,9 +232,11 @@ void TestApplication::timerErrorsDoNotPileUp()
     TTimer timer(nullptr);
     timer.SetInterval(30);
     int ticks = 0;
+    QString failWith = Strings::NoMCIDevice();
     timer.OnTimer = [&](TObject*) {
         ++ticks;
-        throw EMCIDeviceError(Strings::NoMCIDevice());
+        if (!failWith.isEmpty())
+            throw EMCIDeviceError(failWith);
     };
     int ticksWhileUp = -1;
     watcher.OnShown([&](QMessageBox* box) {
@@ -244,10 +246,24 @@ void TestApplication::timerErrorsDoNotPileUp()
             ticksWhileUp = ticks;
         box->button(QMessageBox::Ok)->click();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.Count() >= 2, 3000);
-    timer.SetEnabled(false);
+    QTRY_COMPARE(watcher.Count(), 1);
+    // Dismissed, the same failure goes on tick after tick without a box of its own.
+    const int ticksAfterFirst = ticks;
+    QTRY_VERIFY(ticks >= ticksAfterFirst + 10);
     QCOMPARE(ticksWhileUp, 1);
-    QVERIFY(ticks >= 2);
+    QCOMPARE(watcher.Count(), 1);
+
+    failWith = QStringLiteral("another failure");
+    QTRY_COMPARE(watcher.Count(), 2);
+    failWith.clear();
+    const int ticksBeforeSuccess = ticks;
+    QTRY_VERIFY(ticks > ticksBeforeSuccess);
+    failWith = QStringLiteral("another failure");
+    QTRY_COMPARE(watcher.Count(), 3);
+    timer.SetEnabled(false);
+    QCOMPARE(watcher.Texts(), (QStringList{QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."),
+                                           QStringLiteral("another failure."),
+                                           QStringLiteral("another failure.")}));
 }
 
 void TestApplication::showModalRunsNestedLoopWithTicks()
