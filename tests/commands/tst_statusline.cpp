@@ -229,14 +229,14 @@ void TestStatusLine::failingTickLeavesTheLineAndTheTimerRuns() {
     Form1->MediaPlayer1->SetPosition(At(5, 0, 0));
     QTRY_COMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
     ErrorBoxWatcher boxes;
+    TickCounter ticks(Form1->Timer);
     Form1->MediaPlayer1->Close();
     loaded_.clear();
-    // With no device each tick with PlayFlag 0 fails at the track length; every failure is
-    // reported, and the ticks keep coming.
-    QTRY_VERIFY_WITH_TIMEOUT(boxes.Count() >= 3, 4000);
+    // With no device each tick with PlayFlag 0 fails at the track length: the ticks keep
+    // coming, the line stays, and the failure is reported once while it repeats alike.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 5, 5000);
     QCOMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
-    for (const QString& text : boxes.Texts())
-        QCOMPARE(text, NoDevice);
+    QCOMPARE(boxes.Texts(), QStringList{NoDevice});
     Use(long_);
     Form1->MediaPlayer1->SetPosition(At(7, 0, 0));
     QTRY_COMPARE(StatusLine(), QStringLiteral("Track 7  Time 2:0"));
