@@ -46,6 +46,7 @@ TAboutBox::TAboutBox(QWidget* Owner)
     OKButton->SetCaption(QStringLiteral("OK"));
     OKButton->SetDefault(true);
     OKButton->SetModalResult(mrOk);
+    OKButton->SetTabOrder(1);
     OKButton->setFocus();
 }
 

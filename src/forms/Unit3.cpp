@@ -46,7 +46,8 @@ TForm_TrackSelect::TForm_TrackSelect(QWidget* Owner)
     TrackBar->OnChange = Handler(this, &TForm_TrackSelect::TrackBarChange);
 
     // The button comes first in the tab order and takes the focus at the first showing.
-    setTabOrder(Button_TrackSelect, TrackBar);
+    Button_TrackSelect->SetTabOrder(0);
+    TrackBar->SetTabOrder(1);
     Button_TrackSelect->setFocus();
 }
 

@@ -19,8 +19,13 @@ public:
     void SetBounds(int left, int top, int width, int height);
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
-    bool Default() const { return isDefault(); }
-    void SetDefault(bool isDefault) { setDefault(isDefault); }
+    // The stored setting: Qt also marks an auto-default button default while it has the focus.
+    bool Default() const { return default_; }
+    void SetDefault(bool isDefault)
+    {
+        default_ = isDefault;
+        setDefault(isDefault);
+    }
     bool Cancel() const;
     void SetCancel(bool cancel);
     int ModalResult() const { return modalResult_; }
@@ -34,4 +39,5 @@ private:
     void Clicked();
 
     int modalResult_ = 0;
+    bool default_ = false;
 };

@@ -112,8 +112,9 @@ void TForm::PlaceOnFirstShow()
     const QSize outer(clientWidth_ + frame.left() + frame.right(),
                       clientHeight_ + frame.top() + frame.bottom());
     const QRect screenRect = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
-    move(qMax(0, (screenRect.width() - outer.width()) / 2),
-         qMax(0, (screenRect.height() - outer.height()) / 2));
+    // Before its first mapping a window is placed by its client area: the frame goes around.
+    move(qMax(0, (screenRect.width() - outer.width()) / 2) + frame.left(),
+         qMax(0, (screenRect.height() - outer.height()) / 2) + frame.top());
 }
 
 void TForm::Show()

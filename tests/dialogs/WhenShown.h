@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// Runs `body` once, from inside the window's own loop, right after `window` is next shown:
+// a modal window's loop is nested in the call that showed it, so a test can only act on it
+// from there. If the body leaves the window open (a failed check), `rescue` runs five
+// seconds later and then every second until it is closed, at most ten
+// times, so a failure never hangs the test.
+class WhenShown : public QObject {
+    Q_OBJECT
+public:
+    WhenShown(QWidget* window, std::function<void()> body, std::function<void()> rescue = {});
+    ~WhenShown() override;
+
+    bool Ran() const { return ran_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Run();
+    void Rescue();
+
+    QPointer<QWidget> window_;
+    std::function<void()> body_;
+    std::function<void()> rescue_;
+    bool armed_ = true;
+    bool ran_ = false;
+    int polls_ = 0;
+    int rescues_ = 0;
+};
