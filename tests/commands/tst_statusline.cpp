@@ -217,7 +217,7 @@ void TestStatusLine::unchangedCaptionIsNotRepainted() {
     QTRY_COMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
     TickCounter ticks(Form1->Timer);
     PaintCounter paints(Form1->Label_Window);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 5, 5000);
     QCOMPARE(paints.Count(), 0);
     // A new text is painted.
     Form1->MediaPlayer1->SetPosition(At(7, 0, 0));
@@ -234,7 +234,7 @@ void TestStatusLine::failingTickLeavesTheLineAndTheTimerRuns() {
     loaded_.clear();
     // With no device each tick with PlayFlag 0 fails at the track length: the ticks keep
     // coming, the line stays, and the failure is reported once while it repeats alike.
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 5, 5000);
     QCOMPARE(StatusLine(), QStringLiteral("Track 5  Time 3:9"));
     QCOMPARE(boxes.Texts(), QStringList{NoDevice});
     Use(long_);
@@ -309,14 +309,14 @@ void TestStatusLine::noRestartWhilePlaying() {
     TickCounter ticks(Form1->Timer);
     // Ticks while the disc plays leave it alone: the position keeps going.
     unsigned last = 0;
-    for (int i = 0; i < 50 && ticks.Count() < 6; ++i) {
+    for (int i = 0; i < 50 && ticks.Ticks() < 6; ++i) {
         QTest::qWait(100);
         const Where where = Position();
         QCOMPARE(where.track, 1u);
         QVERIFY(where.seconds >= last);
         last = where.seconds;
     }
-    QVERIFY(ticks.Count() >= 6);
+    QVERIFY(ticks.Ticks() >= 6);
     QVERIFY(last >= 2);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
     QCOMPARE(probe_->dominantTrack(300), 1);
@@ -332,7 +332,7 @@ void TestStatusLine::ticksGoOnInsideModalLoop() {
     QTimer::singleShot(300, this, [&] { early = StatusLine(); });
     QTimer::singleShot(2800, this, [&] {
         late = StatusLine();
-        ticksInside = ticks.Count();
+        ticksInside = ticks.Ticks();
         AboutBox->SetModalResult(mrOk);
     });
     QTimer::singleShot(8000, this, [] { AboutBox->SetModalResult(mrCancel); }); // a bound

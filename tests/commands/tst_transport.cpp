@@ -471,7 +471,7 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     Click(Form1->SpeedButton_Hide);
     QElapsedTimer clock;
     clock.start();
-    const int atHide = ticks.Count();
+    const int atHide = ticks.Ticks();
     QVERIFY(!Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), 10000);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
@@ -482,10 +482,10 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     const QString lineWhileHidden = StatusLine();
     while (clock.elapsed() < 9000)
         QTest::qWait(100);
-    QCOMPARE(ticks.Count(), atHide);
+    QCOMPARE(ticks.Ticks(), atHide);
     QCOMPARE(StatusLine(), lineWhileHidden);
     // The first tick after Hide, about ten seconds on, brings the line up to date.
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() > atHide, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() > atHide, 4000);
     QVERIFY(clock.elapsed() >= 9000);
     QVERIFY(StatusLine() != lineWhileHidden);
     QVERIFY(probe_->dominantTrack(400) > 0);
@@ -494,8 +494,8 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     Form1->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), 500);
-    const int atShow = ticks.Count();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= atShow + 2, 2000);
+    const int atShow = ticks.Ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= atShow + 2, 2000);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 }
 
