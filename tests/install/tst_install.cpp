@@ -69,6 +69,9 @@ void CheckTree(const QString& root) {
     QCOMPARE(keys.value(QStringLiteral("Icon")), QStringLiteral("qmaru"));
     QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("AudioVideo;Audio;Player;"));
+    // Taskbars that group windows by program match the window's class to this entry and show
+    // its name, "Ｑ丸".
+    QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), QStringLiteral("qmaru"));
 
     const QImage icon(usr + QStringLiteral("/share/icons/hicolor/32x32/apps/qmaru.png"), "PNG");
     QCOMPARE(icon.size(), QSize(32, 32));
