@@ -16,7 +16,7 @@
 #include "mci/TimeFormat.h"
 #include "shell/ShellApi.h"
 
-#include <cstring>
+#include <QByteArray>
 
 using namespace mci;
 
@@ -158,8 +158,7 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     NOTIFYICONDATA icon = TrayIconRecord(this, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     icon.uCallbackMessage = WM_TRAYICON;
     icon.hIcon = Application->Icon();
-    const QByteArray tip = QStringLiteral("Ｑ丸").toUtf8();
-    std::memcpy(icon.szTip, tip.constData(), std::size_t(tip.size()) + 1);
+    qstrncpy(icon.szTip, QStringLiteral("Ｑ丸").toUtf8().constData(), sizeof icon.szTip);
     Shell_NotifyIcon(NIM_ADD, &icon);
 
     Image_skin->Picture()->LoadFromFile(QStringLiteral("skin.bmp"));
