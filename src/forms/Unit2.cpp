@@ -35,10 +35,11 @@ TAboutBox::TAboutBox(QWidget* Owner)
 
     ProductName = MakeLabel("ProductName", QStringLiteral("Ｑ丸"), 48, 24, 26, 13);
     Version = MakeLabel("Version", QStringLiteral("Version 1.0"), 96, 24, 76, 13);
-    Copyright = MakeLabel("Copyright", QStringLiteral("Copyright (C) 2026 the Ｑ丸 developers"),
-                          8, 48, 155, 13);
+    Copyright = MakeLabel("Copyright", QStringLiteral("Copyright (C) 2026 Ｑ丸"), 8, 48, 155, 13);
     Comments = MakeLabel("Comments", QStringLiteral("タスク常駐型ＣＤプレイヤー"), 48, 8, 163, 13);
     Comments->SetWordWrap(true);
+    // A wrapping label keeps its stored width, which sizing it as one line had narrowed.
+    Comments->SetBounds(48, 8, 163, 13);
 
     OKButton = new TButton(this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

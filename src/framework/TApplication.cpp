@@ -137,6 +137,9 @@ std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except)
             continue;
         if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             continue;
+        // The embedded tray icon belongs to the notification area, which keeps answering.
+        if (window->inherits("QSystemTrayIconSys"))
+            continue;
         window->setEnabled(false);
         disabled.emplace_back(window);
     }

@@ -34,7 +34,8 @@ void TTimer::Restart()
 
 void TTimer::Tick()
 {
-    if (reporting_ || !OnTimer)
+    // Once the program is ending nothing more is ticked: only the last reports are awaited.
+    if (reporting_ || !OnTimer || Application->Terminated())
         return;
     reporting_ = true;
     Application->Guard([this] {

@@ -63,7 +63,14 @@ bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data)
     case NIM_DELETE:
         if (it == icons.end())
             return false;
-        delete it->data();
+        // Removed by a command of its own click, it goes once that click has returned: the
+        // click is still running inside the icon's widget.
+        if ((*it)->InClick()) {
+            (*it)->SetCallbackMessage(0);
+            (*it)->deleteLater();
+        } else {
+            delete it->data();
+        }
         icons.erase(it);
         return true;
     default:

@@ -39,5 +39,7 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::Unknown:
         return;
     }
+    ++clicks_;
     window_->Perform(callbackMessage_, id_, mouseMessage);
+    --clicks_;
 }

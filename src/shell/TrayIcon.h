@@ -18,6 +18,8 @@ public:
     void SetCallbackMessage(std::uint32_t message) { callbackMessage_ = message; }
     void SetIcon(const QIcon& icon) { icon_.setIcon(icon); }
     void SetTip(const QString& tip) { icon_.setToolTip(tip); }
+    // Whether a click on the icon is being delivered to its window now.
+    bool InClick() const { return clicks_ > 0; }
 
 private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
@@ -26,4 +28,5 @@ private:
     TForm* window_;
     std::uint32_t id_;
     std::uint32_t callbackMessage_;
+    int clicks_ = 0;
 };

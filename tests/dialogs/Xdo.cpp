@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QWidget>
+#include <QWindow>
 
 namespace xdo {
 
@@ -22,6 +24,42 @@ bool Run(const QStringList& arguments, QString* output, int timeoutMs) {
 
 bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+namespace {
+
+int TitleHeight(const QWidget* window) {
+    return window->windowHandle() ? window->windowHandle()->frameMargins().top() : 0;
+}
+
+QString N(int value) {
+    return QString::number(value);
+}
+
+} // namespace
+
+bool ClickCloseBox(const QWidget* window) {
+    const int title = TitleHeight(window);
+    if (title <= 0)
+        return false;
+    const QRect frame = window->frameGeometry();
+    return Run(
+        {"mousemove", N(frame.right() - title / 2), N(frame.top() + title / 2), "click", "1"});
+}
+
+bool DragTitleBar(const QWidget* window, QPoint to) {
+    const int title = TitleHeight(window);
+    if (title <= 0)
+        return false;
+    const QRect frame = window->frameGeometry();
+    const QPoint grip(frame.left() + 60, frame.top() + title / 2);
+    const QPoint end = grip + (to - frame.topLeft());
+    // The window manager starts a move only after the pointer has left the press point.
+    return Run(
+        {"mousemove", N(grip.x()), N(grip.y()), "sleep",     "0.2",           "mousedown",
+         "1",         "sleep",     "0.2",       "mousemove", N(grip.x() + 5), N(grip.y() + 5),
+         "sleep",     "0.2",       "mousemove", N(end.x()),  N(end.y()),      "sleep",
+         "0.2",       "mouseup",   "1"});
 }
 
 } // namespace xdo

@@ -1,0 +1,74 @@
+#include "PlayerProcess.h"
+
+#include "X11Query.h"
+#include "Xdo.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QThread>
+
+PlayerProcess::PlayerProcess(const QString& program, const QString& folder, const QString& drive) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QMARU_CDROM"), drive);
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process_.setProcessEnvironment(environment);
+    process_.setWorkingDirectory(folder);
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.start(program, QStringList{});
+}
+
+PlayerProcess::~PlayerProcess() {
+    if (Running()) {
+        process_.kill(); // our own child, by its PID
+        process_.waitForFinished(5000);
+    }
+}
+
+bool PlayerProcess::Started() {
+    return process_.waitForStarted(5000);
+}
+
+QStringList PlayerProcess::Windows(const QString& pattern) const {
+    QString found;
+    if (!Running() || !xdo::Run({"search", "--all", "--onlyvisible", "--pid",
+                                 QString::number(Pid()), "--name", pattern},
+                                &found))
+        return {};
+    return found.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString PlayerProcess::WaitForWindow(const QString& pattern, int timeoutMs) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (Running()) {
+        const QStringList windows = Windows(pattern);
+        if (!windows.isEmpty())
+            return windows.first();
+        if (clock.elapsed() > timeoutMs)
+            break;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+bool PlayerProcess::ClickIn(const QString& window, int x, int y, int button) {
+    return xdo::Run({"mousemove", "--window", window, QString::number(x), QString::number(y),
+                     "click", QString::number(button)});
+}
+
+QRect PlayerProcess::TrayIcon() const {
+    QString ours;
+    if (!xdo::Run({"search", "--all", "--pid", QString::number(Pid()), "--name", ""}, &ours))
+        return {};
+    const QStringList windows = ours.split(u'\n', Qt::SkipEmptyParts);
+    for (const WId trayer : x11query::TrayerWindows()) {
+        for (const WId embedded : x11query::Descendants(trayer)) {
+            if (!windows.contains(QString::number(embedded)))
+                continue;
+            const QRect geometry = x11query::Geometry(embedded);
+            if (geometry.width() > 0 && geometry.height() > 0)
+                return geometry;
+        }
+    }
+    return {};
+}

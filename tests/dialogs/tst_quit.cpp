@@ -1,0 +1,135 @@
+// "終了" from the tray menu while one of the dialogs is open, in the real program run as a
+// child process under the rig's X server and driven with xdotool.
+
+#include "DiscImage.h"
+#include "PlayerProcess.h"
+#include "ToneProbe.h"
+#include "Xdo.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+const QString MainTitle = QRegularExpression::escape(QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
+const QString BoxTitle = QStringLiteral("^Ｑ丸$");
+
+// The player window's buttons, in client coordinates.
+constexpr QPoint Play(64, 52);
+constexpr QPoint Track(150, 48);
+constexpr QPoint Ver(208, 52);
+
+} // namespace
+
+class TestQuit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void endWhileADialogIsOpen_data();
+    void endWhileADialogIsOpen();
+
+private:
+    // Picks the tray menu's last item, "終了", by a right click on the program's icon.
+    bool ChooseEndInTheTray(const PlayerProcess& program);
+
+    testsupport::DiscImage disc_{testsupport::DiscImage::Layout{{"0:40", "0:40"}, 0, 0, 40, {}}};
+    QTemporaryDir folder_;
+};
+
+void TestQuit::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("needs the test rig (tests/rig/with-rig)");
+    QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
+    QImage skin(230, 110, QImage::Format_RGB888);
+    skin.fill(QColor(20, 30, 90));
+    QVERIFY(skin.save(folder_.filePath("skin.bmp"), "BMP"));
+}
+
+bool TestQuit::ChooseEndInTheTray(const PlayerProcess& program) {
+    QRect icon;
+    QElapsedTimer clock;
+    clock.start();
+    while ((icon = program.TrayIcon()).isEmpty() && clock.elapsed() < 10000)
+        QThread::msleep(100);
+    if (icon.isEmpty()) {
+        qWarning("the program's icon is not in the tray");
+        return false;
+    }
+    const QPoint at = icon.center();
+    if (!xdo::Run({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
+        return false;
+    // The menu grabs the keyboard once it is up; with no item active yet, Up selects the last.
+    QThread::msleep(700);
+    return xdo::Run({"key", "Up", "sleep", "0.2", "key", "Return"});
+}
+
+void TestQuit::endWhileADialogIsOpen_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QPoint>("button");
+    QTest::addColumn<bool>("errorBox"); // the Track command's play step meets no device
+    QTest::newRow("track selection") << QStringLiteral("曲番選択再生") << Track << true;
+    QTest::newRow("version") << QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報") << Ver << false;
+}
+
+void TestQuit::endWhileADialogIsOpen() {
+    QFETCH(QString, dialog);
+    QFETCH(QPoint, button);
+    QFETCH(bool, errorBox);
+    testsupport::ToneProbe probe;
+    QVERIFY2(probe.isReady(), probe.error().c_str());
+    PlayerProcess program(QStringLiteral(QMARU_PROGRAM), folder_.path(), disc_.cuePath());
+    QVERIFY(program.Started());
+    const QString window = program.WaitForWindow(MainTitle);
+    QVERIFY2(!window.isEmpty(), "the player window did not show");
+    QVERIFY(program.Windows(BoxTitle).isEmpty());
+
+    // Playing, so a play or seek after the end would be heard.
+    QVERIFY(PlayerProcess::ClickIn(window, Play.x(), Play.y()));
+    QVERIFY2(probe.waitForTrack(1, 5000), "the disc did not play");
+
+    QVERIFY(PlayerProcess::ClickIn(window, button.x(), button.y()));
+    QVERIFY2(!program.WaitForWindow(QRegularExpression::escape(dialog)).isEmpty(),
+             "the dialog did not open");
+    if (errorBox)
+        QVERIFY2(probe.waitForSilence(3000), "Track did not stop the disc");
+    QVERIFY(program.Windows(BoxTitle).isEmpty());
+
+    QVERIFY(ChooseEndInTheTray(program));
+
+    // Every error box that comes up until the program has gone, each answered with Return.
+    QSet<QString> boxes;
+    bool silentWithTheBox = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (program.Running() && clock.elapsed() < 15000) {
+        for (const QString& box : program.Windows(BoxTitle)) {
+            if (!boxes.contains(box)) {
+                boxes << box;
+                // Nothing plays, nor starts, while the box is up.
+                silentWithTheBox = silentWithTheBox && probe.silent(800);
+            }
+            // A box still up is answered again: one above it may have held the keys.
+            xdo::Run({"windowactivate", "--sync", box});
+            xdo::Run({"key", "Return"});
+        }
+        program.WaitForEnd(200);
+    }
+    QVERIFY2(!program.Running(),
+             qPrintable(QStringLiteral("the program did not end; %1 box(es), "
+                                       "windows left: %2")
+                            .arg(boxes.size())
+                            .arg(program.Windows(QStringLiteral(".")).join(u' '))));
+    QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.ExitCode(), 0);
+    QCOMPARE(boxes.size(), errorBox ? 1 : 0);
+    QVERIFY(silentWithTheBox);
+    QVERIFY(probe.silent(500));
+}
+
+QTEST_GUILESS_MAIN(TestQuit)
+#include "tst_quit.moc"
