@@ -13,7 +13,7 @@
 
 namespace cdaudio {
 
-// One playback stream to the PulseAudio server (44100 Hz s16le stereo, ~50 ms target latency)
+// One playback stream to the PulseAudio server (44100 Hz s16le stereo, ~100 ms target latency)
 // through the threaded mainloop. It connects on first use and again after the server went
 // away. All members are for one thread (the player's audio thread) and take the mainloop lock
 // themselves; `onEvent` runs on libpulse's thread whenever something happened that the owner
