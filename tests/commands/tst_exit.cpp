@@ -2,134 +2,23 @@
 // driven with xdotool: Exit, the close box, Alt+F4, the session ending.
 
 #include "DiscImage.h"
+#include "PlayerProcess.h"
+#include "X11Query.h"
+#include "Xdotool.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <optional>
 
 using testsupport::DiscImage;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Ｑ丸　Ｖｅｒ．１．０");
-
-// Runs xdotool (or another X tool) and returns its output; nullopt when it fails.
-std::optional<QString> X(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The program as the user starts it, from a folder of its own; ended by its PID if a test
-// leaves it running.
-class Program {
-public:
-    Program(const QString& folder, const QString& disc) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QMARU_CDROM"), disc);
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(folder);
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(QMARU_PROGRAM), QStringList{});
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() { return process_.waitForStarted(5000); }
-    qint64 Pid() const { return process_.processId(); }
-    bool Running() const { return process_.state() != QProcess::NotRunning; }
-    bool WaitForEnd(int ms) { return process_.waitForFinished(ms); }
-    int ExitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus ExitStatus() const { return process_.exitStatus(); }
-
-    // The visible window of this process whose title matches `pattern`, polled until it shows.
-    QString Window(const QString& pattern, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs && Running()) {
-            const auto found =
-                X(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                              QString::number(Pid()), "--name", pattern});
-            if (found && !found->isEmpty())
-                return found->split(u'\n').first();
-            QTest::qWait(100);
-        }
-        return QString();
-    }
-    QString MainWindow() { return Window(QRegularExpression::escape(MainTitle)); }
-    QString ErrorBox(int timeoutMs) { return Window(QStringLiteral("^Ｑ丸$"), timeoutMs); }
-
-private:
-    QProcess process_;
-};
-
-// Client-area position of a window in root coordinates, and the frame's extents.
-struct Geometry {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int frameRight = 0;
-    int frameTop = 0;
-};
-
-std::optional<Geometry> GeometryOf(const QString& window) {
-    const auto shell = X(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
-    if (!shell)
-        return std::nullopt;
-    Geometry g;
-    for (const QString& line : shell->split(u'\n')) {
-        const QStringList pair = line.split(u'=');
-        if (pair.size() != 2)
-            continue;
-        const int value = pair[1].toInt();
-        if (pair[0] == QLatin1String("X"))
-            g.x = value;
-        else if (pair[0] == QLatin1String("Y"))
-            g.y = value;
-        else if (pair[0] == QLatin1String("WIDTH"))
-            g.width = value;
-        else if (pair[0] == QLatin1String("HEIGHT"))
-            g.height = value;
-    }
-    const auto extents = X(QStringLiteral("xprop"), {"-id", window, "_NET_FRAME_EXTENTS"});
-    if (extents) {
-        const QRegularExpression numbers(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),"));
-        const auto match = numbers.match(*extents);
-        if (match.hasMatch()) {
-            g.frameRight = match.captured(2).toInt();
-            g.frameTop = match.captured(3).toInt();
-        }
-    }
-    return g;
-}
-
-bool ClickAt(const QString& window, int x, int y) {
-    return X(QStringLiteral("xdotool"), {"mousemove", "--window", window, QString::number(x),
-                                         QString::number(y), "click", "1"})
-        .has_value();
-}
+const QString MainTitle = QRegularExpression::escape(QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
+const QString BoxTitle = QStringLiteral("^Ｑ丸$");
 
 } // namespace
 
@@ -167,27 +56,30 @@ void TestExit::endsWithCodeZero_data() {
 
 void TestExit::endsWithCodeZero() {
     QFETCH(QString, how);
-    Program program(withSkin_.path(), disc_.cuePath());
+    PlayerProcess program(QStringLiteral(QMARU_PROGRAM), withSkin_.path(), disc_.cuePath());
     QVERIFY(program.Started());
-    const QString window = program.MainWindow();
+    const QString window = program.WaitForWindow(MainTitle);
     QVERIFY2(!window.isEmpty(), "the player window did not show");
     // It plays, so the way out has a disc to stop.
-    QVERIFY(ClickAt(window, 60, 50));
+    QVERIFY(PlayerProcess::ClickIn(window, 60, 50));
     QTest::qWait(500);
     QVERIFY(program.Running());
 
     if (how == QLatin1String("exit")) {
-        QVERIFY(ClickAt(window, 200, 80));
+        QVERIFY(PlayerProcess::ClickIn(window, 200, 80));
     } else if (how == QLatin1String("altf4")) {
-        QVERIFY(X(QStringLiteral("xdotool"), {"windowactivate", "--sync", window}));
-        QVERIFY(X(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "alt+F4"}));
+        QVERIFY(xdotool::RunBlocking({"windowactivate", "--sync", window}));
+        QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
     } else {
         // The title bar's last button, right above the client area's top-right corner.
-        QTRY_VERIFY(GeometryOf(window) && GeometryOf(window)->frameTop > 0);
-        const Geometry g = *GeometryOf(window);
-        const int x = g.width + g.frameRight - g.frameTop / 2;
-        const int y = -g.frameTop / 2;
-        QVERIFY(ClickAt(window, x, y));
+        const WId id = window.toULongLong();
+        QTRY_VERIFY(x11query::FrameExtents(id).top() > 0);
+        const QMargins frame = x11query::FrameExtents(id);
+        const int width = x11query::Geometry(id).width();
+        QVERIFY(width > 0);
+        const int x = width + frame.right() - frame.top() / 2;
+        const int y = -frame.top() / 2;
+        QVERIFY(PlayerProcess::ClickIn(window, x, y));
     }
     QVERIFY2(program.WaitForEnd(10000), "the program did not end");
     QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
@@ -195,21 +87,22 @@ void TestExit::endsWithCodeZero() {
 }
 
 void TestExit::exitWithoutDevice() {
-    Program program(withoutSkin_.path(), disc_.cuePath());
+    PlayerProcess program(QStringLiteral(QMARU_PROGRAM), withoutSkin_.path(), disc_.cuePath());
     QVERIFY(program.Started());
-    QVERIFY2(!program.ErrorBox(10000).isEmpty(), "no error box for the missing skin");
+    QVERIFY2(!program.WaitForWindow(BoxTitle, 10000).isEmpty(),
+             "no error box for the missing skin");
     // Without a device the ticks report too: every box that is up is answered with Return,
     // and Exit is clicked once none is.
     bool clicked = false;
     for (int attempt = 0; attempt < 30 && program.Running(); ++attempt) {
-        const QString box = program.ErrorBox(300);
+        const QString box = program.WaitForWindow(BoxTitle, 300);
         if (!box.isEmpty()) {
-            X(QStringLiteral("xdotool"), {"windowactivate", "--sync", box});
-            X(QStringLiteral("xdotool"), {"key", "Return"});
+            xdotool::RunBlocking({"windowactivate", "--sync", box});
+            xdotool::RunBlocking({"key", "Return"});
             continue;
         }
-        const QString window = program.MainWindow();
-        if (!window.isEmpty() && ClickAt(window, 200, 80))
+        const QString window = program.WaitForWindow(MainTitle);
+        if (!window.isEmpty() && PlayerProcess::ClickIn(window, 200, 80))
             clicked = true;
         program.WaitForEnd(1000);
     }
@@ -220,11 +113,11 @@ void TestExit::exitWithoutDevice() {
 }
 
 void TestExit::sessionEndEndsAtOnce() {
-    Program program(withSkin_.path(), disc_.cuePath());
+    PlayerProcess program(QStringLiteral(QMARU_PROGRAM), withSkin_.path(), disc_.cuePath());
     QVERIFY(program.Started());
-    const QString window = program.MainWindow();
+    const QString window = program.WaitForWindow(MainTitle);
     QVERIFY2(!window.isEmpty(), "the player window did not show");
-    QVERIFY(ClickAt(window, 60, 50)); // Play
+    QVERIFY(PlayerProcess::ClickIn(window, 60, 50)); // Play
     QTest::qWait(300);
     QCOMPARE(::kill(pid_t(program.Pid()), SIGTERM), 0);
     QVERIFY2(program.WaitForEnd(3000), "SIGTERM did not end the program");

@@ -12,7 +12,6 @@
 #include "TrayIconWindow.h"
 #include "WhenShown.h"
 #include "X11Query.h"
-#include "Xdo.h"
 #include "Xdotool.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -111,7 +110,7 @@ void TestAboutBox::initTestCase() {
     StartPlayer(folder_.path());
     QCOMPARE(boxes.Count(), 0);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    if (xdo::OnX11())
+    if (xdotool::OnX11())
         QTRY_VERIFY(Form1->windowHandle()->frameMargins().top() > 0);
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
     QVERIFY(!AboutBox->isVisible());
@@ -234,7 +233,7 @@ void TestAboutBox::dialogAsTheUserSeesIt() {
         QCOMPARE(ok->ModalResult(), mrOk);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
 
-        if (xdo::OnX11()) {
+        if (xdotool::OnX11()) {
             // Centred by the outer size at the first showing.
             QTRY_VERIFY(window->frameMargins().top() > 0);
             const QSize screen = dialog->screen()->geometry().size();
@@ -300,7 +299,7 @@ void TestAboutBox::everyWayToClose() {
     QFETCH(QString, how);
     QFETCH(int, result);
     const bool viaX = how == QLatin1String("closebox") || how == QLatin1String("altf4");
-    if (viaX && !xdo::OnX11())
+    if (viaX && !xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TAboutBox* dialog = AboutBox;
     ErrorBoxWatcher boxes;
@@ -326,9 +325,9 @@ void TestAboutBox::everyWayToClose() {
             QTRY_VERIFY(dialog->isActiveWindow());
             QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
             if (how == QLatin1String("altf4"))
-                QVERIFY(xdo::Run({"key", "--clearmodifiers", "alt+F4"}));
+                QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
             else
-                QVERIFY(xdo::ClickCloseBox(dialog));
+                QVERIFY(xdotool::ClickCloseBox(dialog));
             // The window manager's request arrives in the dialog's loop, once this returns.
         }
     });
@@ -342,14 +341,14 @@ void TestAboutBox::everyWayToClose() {
 }
 
 void TestAboutBox::laterShowingKeepsThePlace() {
-    if (!xdo::OnX11())
+    if (!xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TAboutBox* dialog = AboutBox;
     const QPoint moved(141, 203);
     ShowModalAndRun([&] {
         QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
         QVERIFY(dialog->frameGeometry().topLeft() != moved);
-        QVERIFY(xdo::DragTitleBar(dialog, moved));
+        QVERIFY(xdotool::DragTitleBar(dialog, moved));
         QTRY_COMPARE(dialog->frameGeometry().topLeft(), moved);
         QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     });
@@ -381,7 +380,8 @@ void TestAboutBox::secondRequestWhileOpen_data() {
 void TestAboutBox::secondRequestWhileOpen() {
     QFETCH(bool, throughTray);
     auto* trayIcon = Form1->findChild<QSystemTrayIcon*>();
-    if (throughTray && (!xdo::OnX11() || !trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()))
+    if (throughTray &&
+        (!xdotool::OnX11() || !trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()))
         QSKIP("needs the rig's tray host");
     TAboutBox* dialog = AboutBox;
     // Answered as the user would: once the box has the focus, with Enter.
@@ -452,7 +452,7 @@ void TestAboutBox::overTheTrackDialogAndBack() {
                     QVERIFY(!track->isEnabled());
                     QVERIFY(!Form1->isEnabled());
                     QVERIFY(about->isActiveWindow());
-                    if (xdo::OnX11()) {
+                    if (xdotool::OnX11()) {
                         // Stacked above the track dialog by the window manager.
                         QTRY_VERIFY([&] {
                             const QList<WId> stack = x11query::ClientStacking();

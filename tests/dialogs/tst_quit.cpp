@@ -4,7 +4,7 @@
 #include "DiscImage.h"
 #include "PlayerProcess.h"
 #include "ToneProbe.h"
-#include "Xdo.h"
+#include "Xdotool.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -61,11 +61,12 @@ bool TestQuit::ChooseEndInTheTray(const PlayerProcess& program) {
         return false;
     }
     const QPoint at = icon.center();
-    if (!xdo::Run({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
+    if (!xdotool::RunBlocking(
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
         return false;
     // The menu grabs the keyboard once it is up; with no item active yet, Up selects the last.
     QThread::msleep(700);
-    return xdo::Run({"key", "Up", "sleep", "0.2", "key", "Return"});
+    return xdotool::RunBlocking({"key", "Up", "sleep", "0.2", "key", "Return"});
 }
 
 void TestQuit::endWhileADialogIsOpen_data() {
@@ -114,8 +115,8 @@ void TestQuit::endWhileADialogIsOpen() {
                 silentWithTheBox = silentWithTheBox && probe.silent(800);
             }
             // A box still up is answered again: one above it may have held the keys.
-            xdo::Run({"windowactivate", "--sync", box});
-            xdo::Run({"key", "Return"});
+            xdotool::RunBlocking({"windowactivate", "--sync", box});
+            xdotool::RunBlocking({"key", "Return"});
         }
         program.WaitForEnd(200);
     }

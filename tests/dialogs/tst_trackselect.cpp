@@ -8,7 +8,7 @@
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "WhenShown.h"
-#include "Xdo.h"
+#include "Xdotool.h"
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
 #include "framework/TButton.h"
@@ -153,7 +153,7 @@ void TestTrackSelect::initTestCase() {
     StartPlayer(folder_.path());
     QCOMPARE(boxes.Count(), 0);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    if (xdo::OnX11())
+    if (xdotool::OnX11())
         QTRY_VERIFY(Form1->windowHandle()->frameMargins().top() > 0);
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
     QVERIFY(!Form_TrackSelect->isVisible());
@@ -241,7 +241,7 @@ void TestTrackSelect::dialogAsTheUserSeesIt() {
         QVERIFY(dialog->Modal());
         QVERIFY(!Form1->isEnabled());
 
-        if (xdo::OnX11()) {
+        if (xdotool::OnX11()) {
             // Centred by the outer size at the first showing.
             QTRY_VERIFY(window->frameMargins().top() > 0);
             const QSize screen = dialog->screen()->geometry().size();
@@ -453,7 +453,7 @@ void TestTrackSelect::everyWayToCloseSeeks_data() {
 void TestTrackSelect::everyWayToCloseSeeks() {
     QFETCH(QString, how);
     const bool viaX = how == QLatin1String("closebox") || how == QLatin1String("altf4");
-    if (viaX && !xdo::OnX11())
+    if (viaX && !xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TForm_TrackSelect* dialog = Form_TrackSelect;
     UseDisc(disc5_);
@@ -483,14 +483,10 @@ void TestTrackSelect::everyWayToCloseSeeks() {
             QTRY_VERIFY(dialog->isActiveWindow());
             QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
             if (how == QLatin1String("altf4")) {
-                QVERIFY(xdo::Run({"key", "--clearmodifiers", "alt+F4"}));
+                QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
             } else {
                 // openbox's title bar ends in the close button (layout NLIMC).
-                const QRect frame = dialog->frameGeometry();
-                const int title = dialog->windowHandle()->frameMargins().top();
-                const QPoint box(frame.right() - title / 2, frame.top() + title / 2);
-                QVERIFY(xdo::Run({"mousemove", QString::number(box.x()), QString::number(box.y()),
-                                  "click", "1"}));
+                QVERIFY(xdotool::ClickCloseBox(dialog));
             }
             // The window manager's request arrives in the dialog's loop, once this returns.
         }
@@ -585,7 +581,7 @@ void TestTrackSelect::trackCommandPlaysTheChosenTrack() {
 }
 
 void TestTrackSelect::laterShowingKeepsPlaceAndFocus() {
-    if (!xdo::OnX11())
+    if (!xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TForm_TrackSelect* dialog = Form_TrackSelect;
     UseDisc(disc5_);
@@ -593,31 +589,8 @@ void TestTrackSelect::laterShowingKeepsPlaceAndFocus() {
     ShowModalAndRun([&] {
         QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
         // The user drags the dialog by its title bar and leaves the focus on the slider.
-        const QRect frame = dialog->frameGeometry();
-        const QPoint grip(frame.left() + 60,
-                          frame.top() + dialog->windowHandle()->frameMargins().top() / 2);
-        const QPoint to = grip + (moved - frame.topLeft());
-        QVERIFY(xdo::Run({"mousemove",
-                          QString::number(grip.x()),
-                          QString::number(grip.y()),
-                          "sleep",
-                          "0.2",
-                          "mousedown",
-                          "1",
-                          "sleep",
-                          "0.2",
-                          "mousemove",
-                          QString::number(grip.x() + 5),
-                          QString::number(grip.y() + 5),
-                          "sleep",
-                          "0.2",
-                          "mousemove",
-                          QString::number(to.x()),
-                          QString::number(to.y()),
-                          "sleep",
-                          "0.2",
-                          "mouseup",
-                          "1"}));
+        QVERIFY(dialog->frameGeometry().topLeft() != moved);
+        QVERIFY(xdotool::DragTitleBar(dialog, moved));
         QTRY_COMPARE(dialog->frameGeometry().topLeft(), moved);
         dialog->TrackBar->setFocus();
         QTRY_VERIFY(dialog->TrackBar->hasFocus());

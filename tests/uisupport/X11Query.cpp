@@ -67,6 +67,26 @@ QRect Geometry(WId window) {
             value(QStringLiteral("Height"))};
 }
 
+QMargins FrameExtents(WId window) {
+    // "_NET_FRAME_EXTENTS = left, right, top, bottom"
+    const QStringList values =
+        Output(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), Hex(window), QStringLiteral("-notype"),
+                QStringLiteral("_NET_FRAME_EXTENTS")})
+            .section(u'=', 1)
+            .split(u',', Qt::SkipEmptyParts);
+    if (values.size() != 4)
+        return {};
+    int extents[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        extents[i] = values[i].trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    return {extents[0], extents[2], extents[1], extents[3]};
+}
+
 QList<WId> Descendants(WId window) {
     const QString text = Output(QStringLiteral("xwininfo"),
                                 {QStringLiteral("-tree"), QStringLiteral("-id"), Hex(window)});

@@ -1,7 +1,7 @@
 #include "PlayerProcess.h"
 
 #include "X11Query.h"
-#include "Xdo.h"
+#include "Xdotool.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -30,9 +30,9 @@ bool PlayerProcess::Started() {
 
 QStringList PlayerProcess::Windows(const QString& pattern) const {
     QString found;
-    if (!Running() || !xdo::Run({"search", "--all", "--onlyvisible", "--pid",
-                                 QString::number(Pid()), "--name", pattern},
-                                &found))
+    if (!Running() || !xdotool::RunBlocking({"search", "--all", "--onlyvisible", "--pid",
+                                             QString::number(Pid()), "--name", pattern},
+                                            &found))
         return {};
     return found.split(u'\n', Qt::SkipEmptyParts);
 }
@@ -52,13 +52,14 @@ QString PlayerProcess::WaitForWindow(const QString& pattern, int timeoutMs) cons
 }
 
 bool PlayerProcess::ClickIn(const QString& window, int x, int y, int button) {
-    return xdo::Run({"mousemove", "--window", window, QString::number(x), QString::number(y),
-                     "click", QString::number(button)});
+    return xdotool::RunBlocking({"mousemove", "--window", window, QString::number(x),
+                                 QString::number(y), "click", QString::number(button)});
 }
 
 QRect PlayerProcess::TrayIcon() const {
     QString ours;
-    if (!xdo::Run({"search", "--all", "--pid", QString::number(Pid()), "--name", ""}, &ours))
+    if (!xdotool::RunBlocking({"search", "--all", "--pid", QString::number(Pid()), "--name", ""},
+                              &ours))
         return {};
     const QStringList windows = ours.split(u'\n', Qt::SkipEmptyParts);
     for (const WId trayer : x11query::TrayerWindows()) {

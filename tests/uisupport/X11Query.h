@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QStringList>
 #include <QtGui/qwindowdefs.h>
@@ -15,6 +16,8 @@ QList<WId> TrayerWindows();
 WId TrayerHolding(WId window);
 // A window's geometry in root coordinates.
 QRect Geometry(WId window);
+// The window manager's frame around a client window (_NET_FRAME_EXTENTS); null if it has none.
+QMargins FrameExtents(WId window);
 // Every window below `window`, at any depth.
 QList<WId> Descendants(WId window);
 // The window manager's client windows, bottom to top (_NET_CLIENT_LIST_STACKING).
