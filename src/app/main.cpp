@@ -4,8 +4,7 @@
 #include "framework/TApplication.h"
 #include "mpris/MprisService.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Q_INIT_RESOURCE(qmaru);
     TApplication application(argc, argv);
     try {

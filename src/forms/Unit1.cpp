@@ -2,7 +2,6 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
-
 #include "framework/TApplication.h"
 #include "framework/TFont.h"
 #include "framework/TImage.h"
@@ -23,8 +22,7 @@ using namespace mci;
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* Owner)
-    : TForm(Owner)
-{
+    : TForm(Owner) {
     setObjectName(QStringLiteral("Form1"));
     SetCaption(QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
     SetBorderStyle(bsSingle);
@@ -42,8 +40,7 @@ TForm1::TForm1(QWidget* Owner)
     Menu_Play = MakeItem("Menu_Play", QStringLiteral("再生"), &TForm1::Menu_PlayClick);
     Menu_Stop = MakeItem("Menu_Stop", QStringLiteral("停止"), &TForm1::Menu_StopClick);
     Menu_Next = MakeItem("Menu_Next", QStringLiteral("次曲→"), &TForm1::Menu_NextClick);
-    Menu_Previous =
-        MakeItem("Menu_Previous", QStringLiteral("前曲←"), &TForm1::Menu_PreviousClick);
+    Menu_Previous = MakeItem("Menu_Previous", QStringLiteral("前曲←"), &TForm1::Menu_PreviousClick);
     Menu_Track = MakeItem("Menu_Track", QStringLiteral("Track"), nullptr);
     Menu_Track->SetHint(QStringLiteral("曲番選択へ"));
     Menu_Time = MakeItem("Menu_Time", QStringLiteral("Time"), nullptr);
@@ -81,10 +78,10 @@ TForm1::TForm1(QWidget* Owner)
                                   &TForm1::SpeedButton_StopClick);
     SpeedButton_Open = MakeButton("SpeedButton_Open", QStringLiteral("Open"), 88, 72, 33, 25,
                                   &TForm1::SpeedButton_OpenClick);
-    SpeedButton_Previous = MakeButton("SpeedButton_Previous", QStringLiteral("Prev"), 8, 40, 33,
-                                      25, &TForm1::SpeedButton_PreviousClick);
-    SpeedButton_Repeat = MakeButton("SpeedButton_Repeat", QStringLiteral("Repeat"), 128, 60, 49,
-                                    17, &TForm1::SpeedButton_RepeatClick);
+    SpeedButton_Previous = MakeButton("SpeedButton_Previous", QStringLiteral("Prev"), 8, 40, 33, 25,
+                                      &TForm1::SpeedButton_PreviousClick);
+    SpeedButton_Repeat = MakeButton("SpeedButton_Repeat", QStringLiteral("Repeat"), 128, 60, 49, 17,
+                                    &TForm1::SpeedButton_RepeatClick);
     SpeedButton_Exit = MakeButton("SpeedButton_Exit", QStringLiteral("Exit"), 192, 72, 33, 25,
                                   &TForm1::SpeedButton_ExitClick);
     SpeedButton_About = MakeButton("SpeedButton_About", QStringLiteral("Ver."), 192, 40, 33, 25,
@@ -104,8 +101,7 @@ TForm1::TForm1(QWidget* Owner)
 TForm1::~TForm1() = default;
 
 TSpeedButton* TForm1::MakeButton(const char* name, const QString& caption, int left, int top,
-                                 int width, int height, void (TForm1::*onClick)(TObject*))
-{
+                                 int width, int height, void (TForm1::*onClick)(TObject*)) {
     auto* button = new TSpeedButton(this);
     button->setObjectName(QLatin1String(name));
     button->SetBounds(left, top, width, height);
@@ -120,8 +116,7 @@ TSpeedButton* TForm1::MakeButton(const char* name, const QString& caption, int l
 }
 
 TMenuItem* TForm1::MakeItem(const char* name, const QString& caption,
-                            void (TForm1::*onClick)(TObject*))
-{
+                            void (TForm1::*onClick)(TObject*)) {
     auto* item = new TMenuItem(PopupMenu1);
     item->setObjectName(QLatin1String(name));
     item->SetCaption(caption);
@@ -131,8 +126,7 @@ TMenuItem* TForm1::MakeItem(const char* name, const QString& caption,
     return item;
 }
 
-void TForm1::Dispatch(TMessage& Message)
-{
+void TForm1::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_TRAYICON)
         TrayIconMessage(Message);
     else
@@ -141,8 +135,7 @@ void TForm1::Dispatch(TMessage& Message)
 
 namespace {
 
-NOTIFYICONDATA TrayIconRecord(TForm1* form, std::uint32_t flags)
-{
+NOTIFYICONDATA TrayIconRecord(TForm1* form, std::uint32_t flags) {
     NOTIFYICONDATA data;
     data.cbSize = NOTIFYICONDATA_V1_SIZE;
     data.hWnd = form;
@@ -153,8 +146,7 @@ NOTIFYICONDATA TrayIconRecord(TForm1* form, std::uint32_t flags)
 
 } // namespace
 
-void TForm1::FormCreate(TObject* /*Sender*/)
-{
+void TForm1::FormCreate(TObject* /*Sender*/) {
     NOTIFYICONDATA icon = TrayIconRecord(this, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     icon.uCallbackMessage = WM_TRAYICON;
     icon.hIcon = Application->Icon();
@@ -166,8 +158,7 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     MediaPlayer1->Open();
 }
 
-void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
-{
+void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     const NOTIFYICONDATA icon = TrayIconRecord(this, 0);
     Shell_NotifyIcon(NIM_DELETE, &icon);
 
@@ -178,8 +169,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
     MediaPlayer1->Close();
 }
 
-void TForm1::TrayIconMessage(TMessage& Msg)
-{
+void TForm1::TrayIconMessage(TMessage& Msg) {
     if (Msg.LParam == WM_RBUTTONDOWN) {
         const std::uint32_t p = MediaPlayer1->Position();
         const std::uint32_t n = MediaPlayer1->Tracks();
@@ -201,40 +191,33 @@ void TForm1::TrayIconMessage(TMessage& Msg)
     }
 }
 
-void TForm1::SpeedButton_PlayClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_PlayClick(TObject* /*Sender*/) {
     PlayFlag = 1;
     MediaPlayer1->Play();
 }
 
-void TForm1::Menu_PlayClick(TObject* Sender)
-{
+void TForm1::Menu_PlayClick(TObject* Sender) {
     SpeedButton_PlayClick(Sender);
 }
 
-void TForm1::SpeedButton_StopClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_StopClick(TObject* /*Sender*/) {
     PlayFlag = 0;
     MediaPlayer1->Stop();
 }
 
-void TForm1::Menu_StopClick(TObject* Sender)
-{
+void TForm1::Menu_StopClick(TObject* Sender) {
     SpeedButton_StopClick(Sender);
 }
 
-void TForm1::SpeedButton_NextClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_NextClick(TObject* /*Sender*/) {
     MediaPlayer1->Next();
 }
 
-void TForm1::Menu_NextClick(TObject* Sender)
-{
+void TForm1::Menu_NextClick(TObject* Sender) {
     SpeedButton_NextClick(Sender);
 }
 
-void TForm1::SpeedButton_PreviousClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_PreviousClick(TObject* /*Sender*/) {
     if (MediaPlayer1->Mode() == mpPlaying) {
         MediaPlayer1->Stop();
         MediaPlayer1->Previous();
@@ -245,33 +228,28 @@ void TForm1::SpeedButton_PreviousClick(TObject* /*Sender*/)
     }
 }
 
-void TForm1::Menu_PreviousClick(TObject* Sender)
-{
+void TForm1::Menu_PreviousClick(TObject* Sender) {
     SpeedButton_PreviousClick(Sender);
 }
 
-void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/) {
     PlayFlag = 0;
     MediaPlayer1->Stop();
     MediaPlayer1->Eject();
 }
 
-void TForm1::Menu_EjectClick(TObject* Sender)
-{
+void TForm1::Menu_EjectClick(TObject* Sender) {
     SpeedButton_OpenClick(Sender);
 }
 
-void TForm1::SpeedButton_RepeatClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_RepeatClick(TObject* /*Sender*/) {
     if (SpeedButton_Repeat->Font()->Color() == clRed)
         SpeedButton_Repeat->Font()->SetColor(clYellow);
     else
         SpeedButton_Repeat->Font()->SetColor(clRed);
 }
 
-void TForm1::SpeedButton_HideClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_HideClick(TObject* /*Sender*/) {
     // Without a notification area nothing could bring a hidden window back: it is minimised
     // instead, and keeps the shown window's pace since the desktop may restore it at any time.
     if (!NotificationAreaAvailable()) {
@@ -282,18 +260,15 @@ void TForm1::SpeedButton_HideClick(TObject* /*Sender*/)
     Timer->SetInterval(10000);
 }
 
-void TForm1::SpeedButton_ExitClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_ExitClick(TObject* /*Sender*/) {
     Close();
 }
 
-void TForm1::Menu_ExitClick(TObject* Sender)
-{
+void TForm1::Menu_ExitClick(TObject* Sender) {
     SpeedButton_ExitClick(Sender);
 }
 
-void TForm1::SpeedButton_TrackClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_TrackClick(TObject* /*Sender*/) {
     PlayFlag = 0;
     MediaPlayer1->Stop();
     Form_TrackSelect->ShowModal();
@@ -301,21 +276,18 @@ void TForm1::SpeedButton_TrackClick(TObject* /*Sender*/)
     PlayFlag = 1;
 }
 
-void TForm1::SpeedButton_AboutClick(TObject* /*Sender*/)
-{
+void TForm1::SpeedButton_AboutClick(TObject* /*Sender*/) {
     AboutBox->ShowModal();
 }
 
-void TForm1::Menu_AboutClick(TObject* Sender)
-{
+void TForm1::Menu_AboutClick(TObject* Sender) {
     SpeedButton_AboutClick(Sender);
 }
 
-void TForm1::TimerTimer(TObject* /*Sender*/)
-{
+void TForm1::TimerTimer(TObject* /*Sender*/) {
     const std::uint32_t p = MediaPlayer1->Position();
-    QString text = QStringLiteral("Track ") + QString::number(TmsfTrack(p)) +
-                   QStringLiteral("  ") + QStringLiteral("Time ");
+    QString text = QStringLiteral("Track ") + QString::number(TmsfTrack(p)) + QStringLiteral("  ") +
+                   QStringLiteral("Time ");
     if (PlayFlag == 0) {
         const std::uint32_t length = MediaPlayer1->TrackLength(TmsfTrack(p));
         text += QString::number(MsfMinute(length)) + u':' + QString::number(MsfSecond(length));

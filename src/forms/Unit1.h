@@ -77,8 +77,8 @@ protected:
     void Dispatch(TMessage& Message) override;
 
 private:
-    TSpeedButton* MakeButton(const char* name, const QString& caption, int left, int top,
-                             int width, int height, void (TForm1::*onClick)(TObject*));
+    TSpeedButton* MakeButton(const char* name, const QString& caption, int left, int top, int width,
+                             int height, void (TForm1::*onClick)(TObject*));
     TMenuItem* MakeItem(const char* name, const QString& caption,
                         void (TForm1::*onClick)(TObject*));
 };

@@ -11,8 +11,7 @@
 TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* Owner)
-    : TForm(Owner)
-{
+    : TForm(Owner) {
     setObjectName(QStringLiteral("AboutBox"));
     SetCaption(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     SetBorderStyle(bsDialog);
@@ -51,9 +50,8 @@ TAboutBox::TAboutBox(QWidget* Owner)
     OKButton->setFocus();
 }
 
-TLabel* TAboutBox::MakeLabel(const char* name, const QString& caption, int left, int top,
-                             int width, int height)
-{
+TLabel* TAboutBox::MakeLabel(const char* name, const QString& caption, int left, int top, int width,
+                             int height) {
     auto* label = new TLabel(Panel1);
     label->setObjectName(QLatin1String(name));
     label->SetBounds(left, top, width, height);

@@ -1,7 +1,6 @@
 #include "Unit3.h"
 
 #include "Unit1.h"
-
 #include "framework/TButton.h"
 #include "framework/TFont.h"
 #include "framework/TMediaPlayer.h"
@@ -11,8 +10,7 @@
 TForm_TrackSelect* Form_TrackSelect = nullptr;
 
 TForm_TrackSelect::TForm_TrackSelect(QWidget* Owner)
-    : TForm(Owner)
-{
+    : TForm(Owner) {
     setObjectName(QStringLiteral("Form_TrackSelect"));
     SetCaption(QStringLiteral("曲番選択再生"));
     SetBorderStyle(bsDialog);
@@ -51,23 +49,19 @@ TForm_TrackSelect::TForm_TrackSelect(QWidget* Owner)
     Button_TrackSelect->setFocus();
 }
 
-void TForm_TrackSelect::FormShow(TObject* /*Sender*/)
-{
+void TForm_TrackSelect::FormShow(TObject* /*Sender*/) {
     TrackBar->SetMax(int(Form1->MediaPlayer1->Tracks()));
     TrackBar->SetPosition(int(mci::TmsfTrack(Form1->MediaPlayer1->Position())));
 }
 
-void TForm_TrackSelect::TrackBarChange(TObject* /*Sender*/)
-{
+void TForm_TrackSelect::TrackBarChange(TObject* /*Sender*/) {
     TrackBar->SetHint(QString::number(TrackBar->Position()));
 }
 
-void TForm_TrackSelect::Button_TrackSelectClick(TObject* /*Sender*/)
-{
+void TForm_TrackSelect::Button_TrackSelectClick(TObject* /*Sender*/) {
     Close();
 }
 
-void TForm_TrackSelect::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
-{
+void TForm_TrackSelect::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     Form1->MediaPlayer1->SetPosition(std::uint32_t(TrackBar->Position()));
 }

@@ -4,6 +4,4 @@
 
 Exception::Exception(QString message)
     : message_(std::move(message))
-    , utf8_(message_.toUtf8())
-{
-}
+    , utf8_(message_.toUtf8()) {}

@@ -20,7 +20,8 @@ private:
 // Silent abort: ends a handler without any report.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception(QString()) {}
+    EAbort()
+        : Exception(QString()) {}
 };
 
 // A file that cannot be opened for reading.

@@ -3,8 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor ToQColor(TColor color)
-{
+QColor ToQColor(TColor color) {
     const QPalette palette = QGuiApplication::palette();
     switch (color) {
     case clBtnFace:

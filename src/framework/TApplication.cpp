@@ -16,8 +16,7 @@ const QEvent::Type QuitMessage = static_cast<QEvent::Type>(QEvent::registerEvent
 
 // The user's session is ending: the process ends at once, as the desktop expects of a
 // resident program, without running any close handler.
-extern "C" void EndSession(int)
-{
+extern "C" void EndSession(int) {
     _exit(0);
 }
 
@@ -25,8 +24,7 @@ extern "C" void EndSession(int)
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-    , icon_(QStringLiteral(":/MAINICON"))
-{
+    , icon_(QStringLiteral(":/MAINICON")) {
     Application = this;
     setQuitOnLastWindowClosed(false);
     setWindowIcon(icon_);
@@ -34,8 +32,7 @@ TApplication::TApplication(int& argc, char** argv)
     std::signal(SIGHUP, EndSession);
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     // The forms go in the reverse order of their creation, each hidden first; with no main
     // form the hiding keeps no taskbar entry up to date among forms already deleted.
     mainForm_ = nullptr;
@@ -47,8 +44,7 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::AdoptForm(TForm* form)
-{
+void TApplication::AdoptForm(TForm* form) {
     forms_.push_back(form);
     if (!mainForm_) {
         mainForm_ = form;
@@ -56,8 +52,7 @@ void TApplication::AdoptForm(TForm* form)
     }
 }
 
-void TApplication::Run()
-{
+void TApplication::Run() {
     if (!mainForm_)
         return;
     mainForm_->Show();
@@ -65,13 +60,11 @@ void TApplication::Run()
     RunLoop(loop, true);
 }
 
-void TApplication::Terminate()
-{
+void TApplication::Terminate() {
     postEvent(this, new QEvent(QuitMessage));
 }
 
-void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit)
-{
+void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit) {
     if (endsOnQuit) {
         if (terminated_)
             return;
@@ -82,8 +75,7 @@ void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit)
         std::erase(quitLoops_, &loop);
 }
 
-bool TApplication::event(QEvent* event)
-{
+bool TApplication::event(QEvent* event) {
     if (event->type() == QuitMessage) {
         terminated_ = true;
         for (QEventLoop* loop : quitLoops_)
@@ -93,8 +85,7 @@ bool TApplication::event(QEvent* event)
     return QApplication::event(event);
 }
 
-QString TApplication::WithFullStop(const QString& message)
-{
+QString TApplication::WithFullStop(const QString& message) {
     // Compared as the last character's first byte would be: every non-ASCII character sorts
     // above ".".
     if (!message.isEmpty() && message.back().unicode() > u'.')
@@ -102,15 +93,13 @@ QString TApplication::WithFullStop(const QString& message)
     return message;
 }
 
-void TApplication::ShowException(const Exception& error)
-{
+void TApplication::ShowException(const Exception& error) {
     MessageBox(WithFullStop(error.Message()), title_, MB_OK | MB_ICONERROR);
 }
 
-int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
-{
-    QMessageBox box((flags & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok);
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags) {
+    QMessageBox box((flags & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
+                    text, QMessageBox::Ok);
     box.setWindowModality(Qt::NonModal);
     box.setAccessibleName(caption);
     box.setAccessibleDescription(text);
@@ -129,8 +118,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     return 1;
 }
 
-std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except)
-{
+std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except) {
     std::vector<QPointer<QWidget>> disabled;
     for (QWidget* window : topLevelWidgets()) {
         if (window == except || !window->isVisible() || !window->isEnabled())
@@ -146,16 +134,14 @@ std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except)
     return disabled;
 }
 
-void TApplication::EnableTaskWindows(const std::vector<QPointer<QWidget>>& windows)
-{
+void TApplication::EnableTaskWindows(const std::vector<QPointer<QWidget>>& windows) {
     for (const QPointer<QWidget>& window : windows) {
         if (window)
             window->setEnabled(true);
     }
 }
 
-void TApplication::UpdateTaskbarEntry()
-{
+void TApplication::UpdateTaskbarEntry() {
     // Dialogs ride on the main window's entry while it is visible; with it hidden, a visible
     // dialog carries the entry itself, so the program keeps exactly one while any window shows.
     if (!mainForm_)

@@ -32,8 +32,7 @@ public:
     // Creates a form owned by the application; `global` points at the instance before its
     // construction begins and is reset when the construction fails. The first becomes the
     // main form.
-    template <class T>
-    void CreateForm(T*& global);
+    template <class T> void CreateForm(T*& global);
 
     // Shows the main form and runs the message loop until the application terminates.
     void Run();
@@ -50,8 +49,7 @@ public:
 
     // The one guard around every event handler: an Exception ends the handler and goes to
     // the standard error box. Any other exception ends the process.
-    template <class F>
-    void Guard(F&& handler) noexcept;
+    template <class F> void Guard(F&& handler) noexcept;
 
     // Disables every visible, enabled window of the program but `except`, as a modal window
     // does; EnableTaskWindows undoes exactly that.
@@ -83,9 +81,7 @@ private:
 
 extern TApplication* Application;
 
-template <class T>
-void TApplication::CreateForm(T*& global)
-{
+template <class T> void TApplication::CreateForm(T*& global) {
     void* storage = ::operator new(sizeof(T));
     global = static_cast<T*>(storage);
     T* form = nullptr;
@@ -100,9 +96,7 @@ void TApplication::CreateForm(T*& global)
     form->DoCreate();
 }
 
-template <class F>
-void TApplication::Guard(F&& handler) noexcept
-{
+template <class F> void TApplication::Guard(F&& handler) noexcept {
     try {
         handler();
     } catch (const EAbort&) {

@@ -21,8 +21,7 @@ public:
     void SetCaption(const QString& caption);
     // The stored setting: Qt also marks an auto-default button default while it has the focus.
     bool Default() const { return default_; }
-    void SetDefault(bool isDefault)
-    {
+    void SetDefault(bool isDefault) {
         default_ = isDefault;
         setDefault(isDefault);
     }

@@ -5,8 +5,7 @@
 namespace {
 
 // fontconfig alone maps the MS names to DejaVu Sans, which has no Japanese glyphs.
-QStringList FamiliesFor(const QString& name)
-{
+QStringList FamiliesFor(const QString& name) {
     if (name.contains(QStringLiteral("明朝")) || name.contains(QStringLiteral("Mincho")))
         return {name, QStringLiteral("MS PMincho"), QStringLiteral("IPAPMincho"),
                 QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")};
@@ -17,44 +16,37 @@ QStringList FamiliesFor(const QString& name)
 } // namespace
 
 TFont::TFont(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-void TFont::SetName(const QString& name)
-{
+void TFont::SetName(const QString& name) {
     if (name_ == name)
         return;
     name_ = name;
     emit Changed();
 }
 
-void TFont::SetHeight(int height)
-{
+void TFont::SetHeight(int height) {
     if (height_ == height)
         return;
     height_ = height;
     emit Changed();
 }
 
-void TFont::SetStyle(TFontStyles style)
-{
+void TFont::SetStyle(TFontStyles style) {
     if (style_ == style)
         return;
     style_ = style;
     emit Changed();
 }
 
-void TFont::SetColor(TColor color)
-{
+void TFont::SetColor(TColor color) {
     if (color_ == color)
         return;
     color_ = color;
     emit Changed();
 }
 
-QFont TFont::ToQFont() const
-{
+QFont TFont::ToQFont() const {
     QFont font;
     font.setFamilies(FamiliesFor(name_));
     // A negative height is the character height in pixels, without internal leading.

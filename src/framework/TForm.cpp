@@ -14,8 +14,7 @@
 
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window)
-    , font_(new TFont(this))
-{
+    , font_(new TFont(this)) {
     setAutoFillBackground(true);
     SetColor(color_);
     setFont(font_->ToQFont());
@@ -25,41 +24,35 @@ TForm::TForm(QWidget* owner)
 
 TForm::~TForm() = default;
 
-void TForm::SetCaption(const QString& caption)
-{
+void TForm::SetCaption(const QString& caption) {
     setWindowTitle(caption);
     setAccessibleName(caption);
 }
 
-void TForm::SetClientSize(int width, int height)
-{
+void TForm::SetClientSize(int width, int height) {
     clientWidth_ = width;
     clientHeight_ = height;
     ApplyWindowFlags();
 }
 
-void TForm::SetBorderStyle(TBorderStyle style)
-{
+void TForm::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
     ApplyWindowFlags();
 }
 
-void TForm::SetBorderIcons(TBorderIcons icons)
-{
+void TForm::SetBorderIcons(TBorderIcons icons) {
     borderIcons_ = icons;
     ApplyWindowFlags();
 }
 
-void TForm::SetColor(TColor color)
-{
+void TForm::SetColor(TColor color) {
     color_ = color;
     QPalette p = palette();
     p.setColor(QPalette::Window, ToQColor(color));
     setPalette(p);
 }
 
-void TForm::ApplyWindowFlags()
-{
+void TForm::ApplyWindowFlags() {
     Qt::WindowFlags flags = borderStyle_ == bsDialog && ownedByMainForm_ ? Qt::Dialog : Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (borderIcons_ & biSystemMenu)
@@ -82,8 +75,7 @@ void TForm::ApplyWindowFlags()
         show();
 }
 
-void TForm::SetOwnedByMainForm(bool owned)
-{
+void TForm::SetOwnedByMainForm(bool owned) {
     TForm* main = Application ? Application->MainForm() : nullptr;
     if (!main || main == this)
         return;
@@ -97,8 +89,7 @@ void TForm::SetOwnedByMainForm(bool owned)
     windowHandle()->setTransientParent(owned ? main->windowHandle() : nullptr);
 }
 
-void TForm::PlaceOnFirstShow()
-{
+void TForm::PlaceOnFirstShow() {
     if (placed_)
         return;
     placed_ = true;
@@ -117,8 +108,7 @@ void TForm::PlaceOnFirstShow()
          qMax(0, (screenRect.height() - outer.height()) / 2) + frame.top());
 }
 
-void TForm::Show()
-{
+void TForm::Show() {
     if (Application)
         Application->UpdateTaskbarEntry();
     PlaceOnFirstShow();
@@ -130,13 +120,11 @@ void TForm::Show()
     activateWindow();
 }
 
-void TForm::Hide()
-{
+void TForm::Hide() {
     hide();
 }
 
-void TForm::Close()
-{
+void TForm::Close() {
     if (Modal()) {
         SetModalResult(mrCancel);
         return;
@@ -151,21 +139,18 @@ void TForm::Close()
         Hide();
 }
 
-void TForm::DoClose(TCloseAction& action)
-{
+void TForm::DoClose(TCloseAction& action) {
     if (OnClose)
         OnClose(this, action);
 }
 
-void TForm::SetModalResult(int result)
-{
+void TForm::SetModalResult(int result) {
     modalResult_ = result;
     if (modalLoop_ && result != mrNone)
         modalLoop_->exit();
 }
 
-int TForm::ShowModal()
-{
+int TForm::ShowModal() {
     if (isVisible() || !isEnabled() || Modal())
         throw EInvalidOperation(Strings::CannotShowModal());
 
@@ -196,8 +181,7 @@ int TForm::ShowModal()
     return result;
 }
 
-void TForm::CloseModal()
-{
+void TForm::CloseModal() {
     TCloseAction action = caHide;
     try {
         DoClose(action);
@@ -210,29 +194,25 @@ void TForm::CloseModal()
         modalResult_ = mrNone;
 }
 
-void TForm::Perform(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
-{
+void TForm::Perform(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     TMessage message{msg, wParam, lParam, 0};
     Application->Guard([&] { Dispatch(message); });
 }
 
 void TForm::Dispatch(TMessage&) {}
 
-void TForm::DoCreate()
-{
+void TForm::DoCreate() {
     if (OnCreate)
         Application->Guard([this] { OnCreate(this); });
 }
 
-void TForm::closeEvent(QCloseEvent* event)
-{
+void TForm::closeEvent(QCloseEvent* event) {
     // The form decides itself whether it hides or ends the program.
     event->ignore();
     Application->Guard([this] { Close(); });
 }
 
-void TForm::showEvent(QShowEvent* event)
-{
+void TForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && OnShow)
         Application->Guard([this] { OnShow(this); });
     QWidget::showEvent(event);
@@ -240,22 +220,19 @@ void TForm::showEvent(QShowEvent* event)
         Application->UpdateTaskbarEntry();
 }
 
-void TForm::hideEvent(QHideEvent* event)
-{
+void TForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous() && Application)
         Application->UpdateTaskbarEntry();
 }
 
-void TForm::keyPressEvent(QKeyEvent* event)
-{
+void TForm::keyPressEvent(QKeyEvent* event) {
     // Enter presses the default button and Esc the cancel button, as in any dialog.
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
         const bool enter = key != Qt::Key_Escape;
         for (QPushButton* button : findChildren<QPushButton*>()) {
-            const bool matches =
-                enter ? button->isDefault() : button->property("Cancel").toBool();
+            const bool matches = enter ? button->isDefault() : button->property("Cancel").toBool();
             if (matches && button->isEnabled() && button->isVisible()) {
                 button->click();
                 return;

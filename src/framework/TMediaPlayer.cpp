@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 #include "Strings.h"
-
 #include "mci/Mci.h"
 #include "mci/NotifyEvent.h"
 #include "mci/TimeFormat.h"
@@ -10,40 +9,33 @@
 using namespace mci;
 
 TMediaPlayer::TMediaPlayer(QObject* owner)
-    : QObject(owner)
-{
-}
+    : QObject(owner) {}
 
-TMediaPlayer::~TMediaPlayer()
-{
+TMediaPlayer::~TMediaPlayer() {
     if (deviceId_ != 0) {
         Params params;
         SendCommand(deviceId_, Command::Close, MCI_WAIT, params);
     }
 }
 
-bool TMediaPlayer::event(QEvent* event)
-{
+bool TMediaPlayer::event(QEvent* event) {
     // Play's completion notice arrives here and is not acted upon.
     if (event->type() == NotifyEvent::EventType())
         return true;
     return QObject::event(event);
 }
 
-void TMediaPlayer::CheckIfOpen() const
-{
+void TMediaPlayer::CheckIfOpen() const {
     if (deviceId_ == 0)
         throw EMCIDeviceError(Strings::NoMCIDevice());
 }
 
-mci::Error TMediaPlayer::Send(Command command, std::uint32_t flags, Params& params)
-{
+mci::Error TMediaPlayer::Send(Command command, std::uint32_t flags, Params& params) {
     error_ = SendCommand(deviceId_, command, flags, params);
     return error_;
 }
 
-void TMediaPlayer::Open()
-{
+void TMediaPlayer::Open() {
     if (deviceId_ != 0)
         Close();
 
@@ -65,8 +57,7 @@ void TMediaPlayer::Open()
         SetTimeFormat(tfTMSF);
 }
 
-void TMediaPlayer::Close()
-{
+void TMediaPlayer::Close() {
     if (deviceId_ == 0)
         return;
     Params params;
@@ -74,8 +65,7 @@ void TMediaPlayer::Close()
         deviceId_ = 0;
 }
 
-void TMediaPlayer::Play()
-{
+void TMediaPlayer::Play() {
     CheckIfOpen();
     Params params;
     params.callback = this;
@@ -88,15 +78,13 @@ void TMediaPlayer::Play()
     Send(Command::Play, flags, params);
 }
 
-void TMediaPlayer::Stop()
-{
+void TMediaPlayer::Stop() {
     CheckIfOpen();
     Params params;
     Send(Command::Stop, MCI_WAIT, params);
 }
 
-void TMediaPlayer::Next()
-{
+void TMediaPlayer::Next() {
     CheckIfOpen();
     if (timeFormat_ != tfTMSF) {
         Params params;
@@ -115,8 +103,7 @@ void TMediaPlayer::Next()
     }
 }
 
-void TMediaPlayer::Previous()
-{
+void TMediaPlayer::Previous() {
     CheckIfOpen();
     if (timeFormat_ != tfTMSF) {
         Params params;
@@ -137,8 +124,7 @@ void TMediaPlayer::Previous()
     }
 }
 
-void TMediaPlayer::Eject()
-{
+void TMediaPlayer::Eject() {
     CheckIfOpen();
     if (!canEject_)
         return;
@@ -147,8 +133,7 @@ void TMediaPlayer::Eject()
 }
 
 std::uint32_t TMediaPlayer::Query(std::uint32_t flags, std::uint32_t item, unsigned track,
-                                  bool record)
-{
+                                  bool record) {
     Params params;
     params.item = item;
     params.track = track;
@@ -159,60 +144,51 @@ std::uint32_t TMediaPlayer::Query(std::uint32_t flags, std::uint32_t item, unsig
     return error == 0 ? params.returnValue : 0;
 }
 
-std::uint32_t TMediaPlayer::Position()
-{
+std::uint32_t TMediaPlayer::Position() {
     return Query(0, MCI_STATUS_POSITION, 0, true);
 }
 
-void TMediaPlayer::SetPosition(std::uint32_t position)
-{
+void TMediaPlayer::SetPosition(std::uint32_t position) {
     CheckIfOpen();
     Params params;
     params.to = position;
     Send(Command::Seek, MCI_WAIT | MCI_TO, params);
 }
 
-std::uint32_t TMediaPlayer::TrackPosition(unsigned track)
-{
+std::uint32_t TMediaPlayer::TrackPosition(unsigned track) {
     return Query(MCI_TRACK, MCI_STATUS_POSITION, track, false);
 }
 
-std::uint32_t TMediaPlayer::Tracks()
-{
+std::uint32_t TMediaPlayer::Tracks() {
     CheckIfOpen();
     return Query(0, MCI_STATUS_NUMBER_OF_TRACKS, 0, true);
 }
 
-std::uint32_t TMediaPlayer::TrackLength(unsigned track)
-{
+std::uint32_t TMediaPlayer::TrackLength(unsigned track) {
     CheckIfOpen();
     return Query(MCI_TRACK, MCI_STATUS_LENGTH, track, false);
 }
 
-std::uint32_t TMediaPlayer::Length()
-{
+std::uint32_t TMediaPlayer::Length() {
     CheckIfOpen();
     return Query(0, MCI_STATUS_LENGTH, 0, true);
 }
 
-TMPModes TMediaPlayer::Mode()
-{
+TMPModes TMediaPlayer::Mode() {
     const std::uint32_t mode = Query(0, MCI_STATUS_MODE, 0, true);
     return mode >= MCI_MODE_NOT_READY && mode <= MCI_MODE_OPEN
                ? TMPModes(std::uint8_t(mode - MCI_MODE_NOT_READY))
                : mpNotReady;
 }
 
-void TMediaPlayer::SetTimeFormat(TMPTimeFormats format)
-{
+void TMediaPlayer::SetTimeFormat(TMPTimeFormats format) {
     Params params;
     params.timeFormat = std::uint32_t(format);
     if (Send(Command::Set, MCI_SET_TIME_FORMAT, params) == 0)
         timeFormat_ = format;
 }
 
-void TMediaPlayer::SetStartPos(std::uint32_t position)
-{
+void TMediaPlayer::SetStartPos(std::uint32_t position) {
     startPos_ = position;
     useFrom_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include "mci/Constants.h"
 #include "mci/Params.h"
+
 #include <QObject>
 #include <cstdint>
 

@@ -3,37 +3,32 @@
 #include "TApplication.h"
 
 TTimer::TTimer(QObject* owner)
-    : QObject(owner)
-{
+    : QObject(owner) {
     connect(&timer_, &QTimer::timeout, this, &TTimer::Tick);
     Restart();
 }
 
-void TTimer::SetInterval(int milliseconds)
-{
+void TTimer::SetInterval(int milliseconds) {
     if (interval_ == milliseconds)
         return;
     interval_ = milliseconds;
     Restart();
 }
 
-void TTimer::SetEnabled(bool enabled)
-{
+void TTimer::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
     Restart();
 }
 
-void TTimer::Restart()
-{
+void TTimer::Restart() {
     timer_.stop();
     if (enabled_ && interval_ > 0)
         timer_.start(interval_);
 }
 
-void TTimer::Tick()
-{
+void TTimer::Tick() {
     // Once the program is ending nothing more is ticked: only the last reports are awaited.
     if (reporting_ || !OnTimer || Application->Terminated())
         return;

@@ -10,8 +10,7 @@ namespace mci {
 
 namespace {
 
-CdAudioDevice::MediumSource& TestSource()
-{
+CdAudioDevice::MediumSource& TestSource() {
     static CdAudioDevice::MediumSource source;
     return source;
 }
@@ -20,11 +19,10 @@ CdAudioDevice::MediumSource& TestSource()
 class PlayEndedEvent : public QEvent {
 public:
     PlayEndedEvent(unsigned generation, bool finished)
-        : QEvent(EventType()), generation_(generation), finished_(finished)
-    {
-    }
-    static QEvent::Type EventType()
-    {
+        : QEvent(EventType())
+        , generation_(generation)
+        , finished_(finished) {}
+    static QEvent::Type EventType() {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
     }
@@ -36,8 +34,7 @@ private:
     bool finished_;
 };
 
-Error ToError(cdaudio::Result result)
-{
+Error ToError(cdaudio::Result result) {
     switch (result) {
     case cdaudio::Result::Ok:
         return 0;
@@ -55,8 +52,7 @@ Error ToError(cdaudio::Result result)
     return MCIERR_HARDWARE;
 }
 
-const cdaudio::Track* FindTrack(const cdaudio::Toc& toc, unsigned number)
-{
+const cdaudio::Track* FindTrack(const cdaudio::Toc& toc, unsigned number) {
     for (const cdaudio::Track& track : toc.tracks) {
         if (track.number == int(number))
             return &track;
@@ -65,8 +61,7 @@ const cdaudio::Track* FindTrack(const cdaudio::Toc& toc, unsigned number)
 }
 
 // The track a sector belongs to: the last one starting at or before it.
-const cdaudio::Track* TrackAt(const cdaudio::Toc& toc, cdaudio::Lsn lsn)
-{
+const cdaudio::Track* TrackAt(const cdaudio::Toc& toc, cdaudio::Lsn lsn) {
     const cdaudio::Track* found = toc.tracks.empty() ? nullptr : &toc.tracks.front();
     for (const cdaudio::Track& track : toc.tracks) {
         if (track.start <= lsn)
@@ -75,15 +70,13 @@ const cdaudio::Track* TrackAt(const cdaudio::Toc& toc, cdaudio::Lsn lsn)
     return found;
 }
 
-std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames)
-{
+std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
     return std::uint32_t(qMax(0, frames)) * 1000u / kFramesPerSecond;
 }
 
 } // namespace
 
-std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error)
-{
+std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error) {
     std::string text;
     std::unique_ptr<cdaudio::Medium> medium =
         TestSource() ? TestSource()(&text) : cdaudio::openMedium(element.toStdString(), &text);
@@ -94,28 +87,24 @@ std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error
     return std::make_unique<CdAudioDevice>(std::move(medium));
 }
 
-void CdAudioDevice::SetMediumSourceForTesting(MediumSource source)
-{
+void CdAudioDevice::SetMediumSourceForTesting(MediumSource source) {
     TestSource() = std::move(source);
 }
 
 CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Medium> medium)
-    : player_(std::make_unique<cdaudio::Player>(std::move(medium)))
-{
+    : player_(std::make_unique<cdaudio::Player>(std::move(medium))) {
     // The notice is handed to the user-interface thread, where the callback object lives.
     player_->setPlayEndedCallback([this](bool finished) {
         QCoreApplication::postEvent(this, new PlayEndedEvent(playGeneration_.load(), finished));
     });
 }
 
-CdAudioDevice::~CdAudioDevice()
-{
+CdAudioDevice::~CdAudioDevice() {
     player_.reset();
     Notify(MCI_NOTIFY_ABORTED);
 }
 
-bool CdAudioDevice::event(QEvent* event)
-{
+bool CdAudioDevice::event(QEvent* event) {
     if (event->type() == PlayEndedEvent::EventType()) {
         const auto* ended = static_cast<PlayEndedEvent*>(event);
         if (ended->Generation() == playGeneration_.load())
@@ -125,15 +114,13 @@ bool CdAudioDevice::event(QEvent* event)
     return QObject::event(event);
 }
 
-void CdAudioDevice::Notify(std::uint32_t status)
-{
+void CdAudioDevice::Notify(std::uint32_t status) {
     if (QObject* target = notifyTarget_.data())
         QCoreApplication::postEvent(target, new NotifyEvent(0, status));
     notifyTarget_.clear();
 }
 
-Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& params)
-{
+Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& params) {
     switch (command) {
     case Command::Open:
         return MCIERR_UNRECOGNIZED_COMMAND;
@@ -158,8 +145,7 @@ Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& param
     return MCIERR_UNRECOGNIZED_COMMAND;
 }
 
-Error CdAudioDevice::Play(std::uint32_t flags, Params& params)
-{
+Error CdAudioDevice::Play(std::uint32_t flags, Params& params) {
     if (flags & MCI_TO)
         return MCIERR_UNSUPPORTED_FUNCTION;
     std::optional<cdaudio::Lsn> from;
@@ -178,8 +164,7 @@ Error CdAudioDevice::Play(std::uint32_t flags, Params& params)
     return error;
 }
 
-Error CdAudioDevice::Seek(std::uint32_t flags, const Params& params)
-{
+Error CdAudioDevice::Seek(std::uint32_t flags, const Params& params) {
     const auto toc = player_->toc();
     if (!toc || toc->tracks.empty())
         return MCIERR_DEVICE_NOT_READY;
@@ -197,8 +182,7 @@ Error CdAudioDevice::Seek(std::uint32_t flags, const Params& params)
     return ToError(player_->seek(lsn));
 }
 
-Error CdAudioDevice::Set(std::uint32_t flags, const Params& params)
-{
+Error CdAudioDevice::Set(std::uint32_t flags, const Params& params) {
     if (flags & MCI_SET_TIME_FORMAT) {
         const std::uint32_t format = params.timeFormat;
         if (format != MCI_FORMAT_MILLISECONDS && format != MCI_FORMAT_MSF &&
@@ -217,8 +201,7 @@ Error CdAudioDevice::Set(std::uint32_t flags, const Params& params)
     return 0;
 }
 
-Error CdAudioDevice::Status(std::uint32_t flags, Params& params)
-{
+Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
     if (!(flags & MCI_STATUS_ITEM))
         return MCIERR_MISSING_PARAMETER;
     const cdaudio::Mode mode = player_->mode();
@@ -282,8 +265,7 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params)
     }
 }
 
-Error CdAudioDevice::DeviceCaps(std::uint32_t flags, Params& params)
-{
+Error CdAudioDevice::DeviceCaps(std::uint32_t flags, Params& params) {
     if (!(flags & MCI_GETDEVCAPS_ITEM))
         return MCIERR_MISSING_PARAMETER;
     switch (params.item) {
@@ -309,8 +291,7 @@ Error CdAudioDevice::DeviceCaps(std::uint32_t flags, Params& params)
     }
 }
 
-Error CdAudioDevice::Info(std::uint32_t flags, Params& params)
-{
+Error CdAudioDevice::Info(std::uint32_t flags, Params& params) {
     const bool title = flags & MCI_INFO_TITLE;
     if (!(flags & MCI_TRACK) || title == bool(flags & MCI_INFO_PERFORMER))
         return MCIERR_MISSING_PARAMETER;
@@ -324,8 +305,7 @@ Error CdAudioDevice::Info(std::uint32_t flags, Params& params)
     return 0;
 }
 
-Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const
-{
+Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const {
     const auto toc = player_->toc();
     if (!toc || toc->tracks.empty())
         return MCIERR_DEVICE_NOT_READY;
@@ -353,8 +333,7 @@ Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const
     return 0;
 }
 
-std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const
-{
+std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const {
     const auto toc = player_->toc();
     switch (timeFormat_) {
     case MCI_FORMAT_TMSF: {
@@ -373,8 +352,7 @@ std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const
     }
 }
 
-std::uint32_t CdAudioDevice::FromLength(cdaudio::Lsn frames) const
-{
+std::uint32_t CdAudioDevice::FromLength(cdaudio::Lsn frames) const {
     if (timeFormat_ == MCI_FORMAT_MILLISECONDS)
         return FramesToMilliseconds(frames);
     return FramesToMsf(std::uint32_t(qMax(0, frames)));

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Device.h"
+#include "cdaudio/CdioMedium.h"
+#include "cdaudio/Medium.h"
+#include "cdaudio/Player.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <atomic>
-#include "cdaudio/CdioMedium.h"
-#include "cdaudio/Medium.h"
-#include "cdaudio/Player.h"
 #include <functional>
 #include <memory>
 

@@ -5,8 +5,7 @@
 namespace mci {
 
 std::unique_ptr<Device> OpenDeviceOfType(const QString& type, const QString& element,
-                                         Error* error)
-{
+                                         Error* error) {
     if (type.compare(QStringLiteral("CDAudio"), Qt::CaseInsensitive) == 0)
         return CdAudioDevice::Open(element, error);
     *error = MCIERR_INVALID_DEVICE_NAME;

@@ -8,7 +8,6 @@
 namespace mci {
 
 // Opens a device of the named type ("CDAudio"); on failure returns nullptr and an error code.
-std::unique_ptr<Device> OpenDeviceOfType(const QString& type, const QString& element,
-                                         Error* error);
+std::unique_ptr<Device> OpenDeviceOfType(const QString& type, const QString& element, Error* error);
 
 } // namespace mci

@@ -7,8 +7,7 @@ namespace mci {
 namespace {
 
 // Texts end without a full stop: the error box adds one.
-std::optional<QString> StandardText(Error error)
-{
+std::optional<QString> StandardText(Error error) {
     switch (error) {
     case MCIERR_INVALID_DEVICE_ID:
         return QStringLiteral("指定されたデバイス ID は開かれていないか、認識されていません");
@@ -44,16 +43,14 @@ struct DriverTexts {
     Error next = MCIERR_CUSTOM_DRIVER_BASE;
 };
 
-DriverTexts& Driver()
-{
+DriverTexts& Driver() {
     static DriverTexts driver;
     return driver;
 }
 
 } // namespace
 
-std::optional<QString> ErrorText(Error error)
-{
+std::optional<QString> ErrorText(Error error) {
     if (error < MCIERR_CUSTOM_DRIVER_BASE)
         return StandardText(error);
     DriverTexts& driver = Driver();
@@ -66,8 +63,7 @@ std::optional<QString> ErrorText(Error error)
     return text;
 }
 
-Error RegisterDriverError(const QString& text)
-{
+Error RegisterDriverError(const QString& text) {
     DriverTexts& driver = Driver();
     const Error code = driver.next++;
     if (driver.next == 0)

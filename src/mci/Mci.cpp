@@ -15,14 +15,12 @@ struct DeviceTable {
     DeviceId next = 1;
 };
 
-DeviceTable& Table()
-{
+DeviceTable& Table() {
     static DeviceTable table;
     return table;
 }
 
-Error Open(std::uint32_t flags, Params& params)
-{
+Error Open(std::uint32_t flags, Params& params) {
     if (!(flags & MCI_OPEN_TYPE))
         return MCIERR_MISSING_PARAMETER;
     Error error = 0;
@@ -39,8 +37,7 @@ Error Open(std::uint32_t flags, Params& params)
 
 } // namespace
 
-Error SendCommand(DeviceId id, Command command, std::uint32_t flags, Params& params)
-{
+Error SendCommand(DeviceId id, Command command, std::uint32_t flags, Params& params) {
     if (command == Command::Open)
         return Open(flags, params);
     DeviceTable& table = Table();
@@ -53,8 +50,7 @@ Error SendCommand(DeviceId id, Command command, std::uint32_t flags, Params& par
     return error;
 }
 
-std::optional<QString> ErrorString(Error error)
-{
+std::optional<QString> ErrorString(Error error) {
     return ErrorText(error);
 }
 

@@ -10,12 +10,11 @@ namespace mci {
 class NotifyEvent : public QEvent {
 public:
     NotifyEvent(DeviceId device, std::uint32_t status)
-        : QEvent(EventType()), device_(device), status_(status)
-    {
-    }
+        : QEvent(EventType())
+        , device_(device)
+        , status_(status) {}
 
-    static QEvent::Type EventType()
-    {
+    static QEvent::Type EventType() {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
     }

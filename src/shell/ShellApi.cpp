@@ -12,30 +12,26 @@
 namespace {
 
 // Each icon is a child of its window and goes with it.
-std::vector<QPointer<TrayIcon>>& Icons()
-{
+std::vector<QPointer<TrayIcon>>& Icons() {
     static std::vector<QPointer<TrayIcon>> icons;
     std::erase_if(icons, [](const QPointer<TrayIcon>& icon) { return icon.isNull(); });
     return icons;
 }
 
-auto Find(const NOTIFYICONDATA& data)
-{
+auto Find(const NOTIFYICONDATA& data) {
     auto& icons = Icons();
     return std::find_if(icons.begin(), icons.end(), [&](const auto& icon) {
         return icon->Window() == data.hWnd && icon->Id() == data.uID;
     });
 }
 
-QString Tip(const NOTIFYICONDATA& data)
-{
+QString Tip(const NOTIFYICONDATA& data) {
     return QString::fromUtf8(data.szTip, qsizetype(strnlen(data.szTip, sizeof data.szTip)));
 }
 
 } // namespace
 
-bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data)
-{
+bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data) {
     if (!data || data->cbSize != NOTIFYICONDATA_V1_SIZE || !data->hWnd)
         return false;
     auto& icons = Icons();
@@ -45,9 +41,10 @@ bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data)
         if (it != icons.end())
             return false;
         const std::uint32_t flags = data->uFlags;
-        icons.emplace_back(new TrayIcon(
-            data->hWnd, data->uID, (flags & NIF_MESSAGE) ? data->uCallbackMessage : 0,
-            (flags & NIF_ICON) ? data->hIcon : QIcon(), (flags & NIF_TIP) ? Tip(*data) : QString()));
+        icons.emplace_back(new TrayIcon(data->hWnd, data->uID,
+                                        (flags & NIF_MESSAGE) ? data->uCallbackMessage : 0,
+                                        (flags & NIF_ICON) ? data->hIcon : QIcon(),
+                                        (flags & NIF_TIP) ? Tip(*data) : QString()));
         return true;
     }
     case NIM_MODIFY:
@@ -78,13 +75,11 @@ bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data)
     }
 }
 
-bool NotificationAreaAvailable()
-{
+bool NotificationAreaAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool GetCursorPos(TPoint* point)
-{
+bool GetCursorPos(TPoint* point) {
     if (!point)
         return false;
     const QPoint pos = QCursor::pos();
@@ -92,8 +87,7 @@ bool GetCursorPos(TPoint* point)
     return true;
 }
 
-bool SetForegroundWindow(TForm* window)
-{
+bool SetForegroundWindow(TForm* window) {
     if (!window)
         return false;
     if (window->isVisible()) {

@@ -9,16 +9,14 @@ TrayIcon::TrayIcon(TForm* window, std::uint32_t id, std::uint32_t callbackMessag
     , icon_(this) // a child, so the window's object tree shows its icon
     , window_(window)
     , id_(id)
-    , callbackMessage_(callbackMessage)
-{
+    , callbackMessage_(callbackMessage) {
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
     icon_.show();
 }
 
-void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason)
-{
+void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     if (callbackMessage_ == 0)
         return;
     // Qt reports presses only; releases and moves never reach the window.

@@ -1,6 +1,5 @@
 #include "ErrorBoxWatcher.h"
 #include "TestMain.h"
-
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 #include "framework/TApplication.h"
@@ -23,8 +22,7 @@ public:
     static inline bool sawItselfInGlobal = false;
 
     explicit ProbeForm(QWidget* owner)
-        : TForm(owner)
-    {
+        : TForm(owner) {
         sawItselfInGlobal = global && *global == this;
         if (failConstruction)
             throw EResNotFound(Strings::ResNotFound(QStringLiteral("ProbeForm")));
@@ -36,8 +34,7 @@ public:
 ProbeForm* Probe = nullptr;
 ProbeForm* Broken = nullptr;
 
-TForm* MakeDialog(const char* name)
-{
+TForm* MakeDialog(const char* name) {
     auto* form = new TForm(nullptr);
     form->setObjectName(QLatin1String(name));
     form->SetBorderStyle(bsDialog);
@@ -68,14 +65,13 @@ private slots:
     void terminateEndsModalLoopWithoutCloseHandler();
 };
 
-void TestApplication::fullStopRule_data()
-{
+void TestApplication::fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("double-byte") << QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません")
                                  << QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません.");
-    QTest::newRow("half-width kana") << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ")
-                                     << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
+    QTest::newRow("half-width kana")
+        << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
     QTest::newRow("letter") << QStringLiteral("cannot open") << QStringLiteral("cannot open.");
     QTest::newRow("digit") << QStringLiteral("error 42") << QStringLiteral("error 42.");
     QTest::newRow("slash sorts above") << QStringLiteral("a/") << QStringLiteral("a/.");
@@ -89,15 +85,13 @@ void TestApplication::fullStopRule_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestApplication::fullStopRule()
-{
+void TestApplication::fullStopRule() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(TApplication::WithFullStop(message), shown);
 }
 
-void TestApplication::errorBoxShowsMessageUnderTitle()
-{
+void TestApplication::errorBoxShowsMessageUnderTitle() {
     ErrorBoxWatcher watcher;
     Application->ShowException(EMCIDeviceError(Strings::NoMCIDevice()));
     QCOMPARE(watcher.Count(), 1);
@@ -109,8 +103,7 @@ void TestApplication::errorBoxShowsMessageUnderTitle()
     QVERIFY(!ErrorBoxWatcher::Visible());
 }
 
-void TestApplication::errorBoxDisablesOtherWindows()
-{
+void TestApplication::errorBoxDisablesOtherWindows() {
     std::unique_ptr<TForm> first(MakeDialog("first"));
     std::unique_ptr<TForm> second(MakeDialog("second"));
     first->Show();
@@ -131,8 +124,7 @@ void TestApplication::errorBoxDisablesOtherWindows()
     QTRY_COMPARE(QApplication::activeWindow(), second.get());
 }
 
-void TestApplication::guardEndsHandlerAtTheRaisingStep_data()
-{
+void TestApplication::guardEndsHandlerAtTheRaisingStep_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("Exception") << 0 << QStringList{QStringLiteral("ﾌｧｲﾙ skin.bmp は開けません.")};
@@ -140,8 +132,7 @@ void TestApplication::guardEndsHandlerAtTheRaisingStep_data()
     QTest::newRow("silent abort") << 2 << QStringList{};
 }
 
-void TestApplication::guardEndsHandlerAtTheRaisingStep()
-{
+void TestApplication::guardEndsHandlerAtTheRaisingStep() {
     QFETCH(int, kind);
     QFETCH(QStringList, boxes);
     ErrorBoxWatcher watcher;
@@ -159,8 +150,7 @@ void TestApplication::guardEndsHandlerAtTheRaisingStep()
     QCOMPARE(watcher.Texts(), boxes);
 }
 
-void TestApplication::createFormSetsGlobalBeforeConstruction()
-{
+void TestApplication::createFormSetsGlobalBeforeConstruction() {
     ProbeForm::global = &Probe;
     ProbeForm::failConstruction = false;
     ProbeForm::sawItselfInGlobal = false;
@@ -173,8 +163,7 @@ void TestApplication::createFormSetsGlobalBeforeConstruction()
     QCOMPARE(Application->MainForm(), Application->Forms().front());
 }
 
-void TestApplication::createFormResetsGlobalWhenConstructionFails()
-{
+void TestApplication::createFormResetsGlobalWhenConstructionFails() {
     ProbeForm::global = &Broken;
     ProbeForm::failConstruction = true;
     ProbeForm::sawItselfInGlobal = false;
@@ -192,8 +181,7 @@ void TestApplication::createFormResetsGlobalWhenConstructionFails()
     QCOMPARE(Application->Forms().size(), formsBefore);
 }
 
-void TestApplication::timerKeepsPeriodForSameInterval()
-{
+void TestApplication::timerKeepsPeriodForSameInterval() {
     TTimer timer(nullptr);
     timer.SetInterval(400);
     QElapsedTimer clock;
@@ -209,8 +197,7 @@ void TestApplication::timerKeepsPeriodForSameInterval()
     QVERIFY2(tickedAt < 560, qPrintable(QString::number(tickedAt)));
 }
 
-void TestApplication::timerStartsFreshPeriodForNewInterval()
-{
+void TestApplication::timerStartsFreshPeriodForNewInterval() {
     TTimer timer(nullptr);
     timer.SetInterval(300);
     QElapsedTimer clock;
@@ -226,8 +213,7 @@ void TestApplication::timerStartsFreshPeriodForNewInterval()
     QVERIFY2(tickedAt >= 575, qPrintable(QString::number(tickedAt)));
 }
 
-void TestApplication::timerErrorsDoNotPileUp()
-{
+void TestApplication::timerErrorsDoNotPileUp() {
     ErrorBoxWatcher watcher(false);
     TTimer timer(nullptr);
     timer.SetInterval(30);
@@ -261,13 +247,12 @@ void TestApplication::timerErrorsDoNotPileUp()
     failWith = QStringLiteral("another failure");
     QTRY_COMPARE(watcher.Count(), 3);
     timer.SetEnabled(false);
-    QCOMPARE(watcher.Texts(), (QStringList{QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."),
-                                           QStringLiteral("another failure."),
-                                           QStringLiteral("another failure.")}));
+    QCOMPARE(watcher.Texts(),
+             (QStringList{QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."),
+                          QStringLiteral("another failure."), QStringLiteral("another failure.")}));
 }
 
-void TestApplication::showModalRunsNestedLoopWithTicks()
-{
+void TestApplication::showModalRunsNestedLoopWithTicks() {
     std::unique_ptr<TForm> other(MakeDialog("other"));
     other->Show();
     std::unique_ptr<TForm> dialog(MakeDialog("dialog"));
@@ -289,8 +274,7 @@ void TestApplication::showModalRunsNestedLoopWithTicks()
     QVERIFY(!dialog->isVisible());
 }
 
-void TestApplication::showModalRefusesVisibleWindow()
-{
+void TestApplication::showModalRefusesVisibleWindow() {
     std::unique_ptr<TForm> dialog(MakeDialog("dialog"));
     dialog->Show();
     QString message;
@@ -303,8 +287,7 @@ void TestApplication::showModalRefusesVisibleWindow()
     QVERIFY(dialog->isVisible());
 }
 
-void TestApplication::modalCloseRunsOnCloseAndErrorCancelsIt()
-{
+void TestApplication::modalCloseRunsOnCloseAndErrorCancelsIt() {
     ErrorBoxWatcher watcher;
     std::unique_ptr<TForm> dialog(MakeDialog("dialog"));
     int closes = 0;
@@ -324,13 +307,12 @@ void TestApplication::modalCloseRunsOnCloseAndErrorCancelsIt()
     QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("not now.")});
 }
 
-void TestApplication::performRoutesThroughDispatchUnderGuard()
-{
+void TestApplication::performRoutesThroughDispatchUnderGuard() {
     struct Receiver : TForm {
-        Receiver() : TForm(nullptr) {}
+        Receiver()
+            : TForm(nullptr) {}
         QList<std::intptr_t> seen;
-        void Dispatch(TMessage& message) override
-        {
+        void Dispatch(TMessage& message) override {
             seen << message.LParam;
             if (message.LParam == WM_RBUTTONDOWN)
                 throw EMCIDeviceError(Strings::NoMCIDevice());
@@ -343,11 +325,12 @@ void TestApplication::performRoutesThroughDispatchUnderGuard()
     QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません.")});
 }
 
-void TestApplication::terminateEndsModalLoopWithoutCloseHandler()
-{
+void TestApplication::terminateEndsModalLoopWithoutCloseHandler() {
     std::unique_ptr<TForm> dialog(MakeDialog("dialog"));
     int closes = 0;
-    dialog->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    dialog->OnClose = [&](TObject*, TCloseAction&) {
+        ++closes;
+    };
     QTimer::singleShot(50, [] { Application->Terminate(); });
     const int result = dialog->ShowModal();
     QCOMPARE(result, mrCancel);

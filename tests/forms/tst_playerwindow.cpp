@@ -1,7 +1,6 @@
+#include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "TestMain.h"
-
-#include "DiscImage.h"
 #include "forms/Unit1.h"
 #include "framework/TFont.h"
 #include "framework/TImage.h"
@@ -14,10 +13,10 @@
 #include "framework/TTimer.h"
 
 #include <QAccessible>
-#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSet>
@@ -30,16 +29,14 @@ namespace {
 // Builds the player window as start-up does, in a folder of the test's own.
 class PlayerWindow {
 public:
-    explicit PlayerWindow(const QString& folder)
-    {
+    explicit PlayerWindow(const QString& folder) {
         previous_ = QDir::currentPath();
         QDir::setCurrent(folder);
         Form1 = static_cast<TForm1*>(::operator new(sizeof(TForm1)));
         new (Form1) TForm1(nullptr);
         Form1->DoCreate();
     }
-    ~PlayerWindow()
-    {
+    ~PlayerWindow() {
         delete Form1;
         Form1 = nullptr;
         QDir::setCurrent(previous_);
@@ -51,13 +48,11 @@ private:
 };
 
 // A 24-bit bitmap whose pixel (x, y) is Colour(x, y), written bottom-up as Windows does.
-QColor Colour(int x, int y)
-{
+QColor Colour(int x, int y) {
     return QColor((x * 7) % 256, (y * 11) % 256, ((x + y) * 3) % 256);
 }
 
-void WriteBitmap(const QString& path, int width, int height)
-{
+void WriteBitmap(const QString& path, int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -65,13 +60,11 @@ void WriteBitmap(const QString& path, int width, int height)
     QVERIFY(image.save(path, "BMP"));
 }
 
-bool NearlyYellow(QRgb pixel)
-{
+bool NearlyYellow(QRgb pixel) {
     return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 90;
 }
 
-int CountYellow(const QImage& image, const QRect& rect)
-{
+int CountYellow(const QImage& image, const QRect& rect) {
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
@@ -102,15 +95,13 @@ private:
     QTemporaryDir folder_;
 };
 
-void TestPlayerWindow::initTestCase()
-{
+void TestPlayerWindow::initTestCase() {
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
     qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
     WriteBitmap(folder_.filePath("skin.bmp"), 300, 200);
 }
 
-void TestPlayerWindow::windowAsTheUserSeesIt()
-{
+void TestPlayerWindow::windowAsTheUserSeesIt() {
     ErrorBoxWatcher boxes;
     PlayerWindow form(folder_.path());
     QCOMPARE(boxes.Count(), 0);
@@ -139,8 +130,7 @@ void TestPlayerWindow::windowAsTheUserSeesIt()
     QCOMPARE(form->Label_Window->Caption(), QStringLiteral("Track 0  Time 00:00"));
 }
 
-void TestPlayerWindow::controlsInTheirPlaces_data()
-{
+void TestPlayerWindow::controlsInTheirPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("caption");
@@ -156,8 +146,7 @@ void TestPlayerWindow::controlsInTheirPlaces_data()
     QTest::newRow("Ver.") << "SpeedButton_About" << QRect(192, 40, 33, 25) << "Ver.";
 }
 
-void TestPlayerWindow::controlsInTheirPlaces()
-{
+void TestPlayerWindow::controlsInTheirPlaces() {
     QFETCH(QString, name);
     QFETCH(QRect, bounds);
     QFETCH(QString, caption);
@@ -182,8 +171,7 @@ void TestPlayerWindow::controlsInTheirPlaces()
     QCOMPARE(accessible->text(QAccessible::Name), caption);
 }
 
-void TestPlayerWindow::menuItemsInOrder()
-{
+void TestPlayerWindow::menuItemsInOrder() {
     PlayerWindow form(folder_.path());
     QStringList captions;
     for (QAction* action : form->PopupMenu1->Menu()->actions())
@@ -197,16 +185,14 @@ void TestPlayerWindow::menuItemsInOrder()
     QCOMPARE(form->MediaPlayer1->DeviceType(), dtCDAudio);
 }
 
-void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft_data()
-{
+void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft_data() {
     QTest::addColumn<QSize>("skin");
     QTest::newRow("300 x 200: cut at the edges") << QSize(300, 200);
     QTest::newRow("100 x 50: the rest is the window colour") << QSize(100, 50);
     QTest::newRow("230 x 110: exactly") << QSize(230, 110);
 }
 
-void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft()
-{
+void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft() {
     QFETCH(QSize, skin);
     QTemporaryDir folder;
     WriteBitmap(folder.filePath("skin.bmp"), skin.width(), skin.height());
@@ -218,7 +204,7 @@ void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft()
 
     const QColor face = ToQColor(clBtnFace);
     // Sample a grid away from the captions: the skin where it reaches, the form colour beyond.
-    const QList<QPoint> samples = {{2, 2},   {3, 35},  {45, 36},  {124, 100}, {185, 30},
+    const QList<QPoint> samples = {{2, 2},   {3, 35},  {45, 36},   {124, 100}, {185, 30},
                                    {228, 2}, {2, 108}, {228, 108}, {60, 105},  {186, 60}};
     for (const QPoint& at : samples) {
         const QColor expected =
@@ -227,24 +213,22 @@ void TestPlayerWindow::skinIsDrawnUnscaledAtTopLeft()
     }
 }
 
-void TestPlayerWindow::skinFailures_data()
-{
+void TestPlayerWindow::skinFailures_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing") << QByteArray() << false
                              << QStringLiteral("ﾌｧｲﾙ skin.bmp は開けません.");
     QTest::newRow("empty: no error, no picture") << QByteArray() << true << QString();
-    QTest::newRow("shorter than the header") << QByteArray("BM\x10\0\0", 5) << true
-                                             << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
+    QTest::newRow("shorter than the header")
+        << QByteArray("BM\x10\0\0", 5) << true << QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
     QTest::newRow("a text file") << QByteArray("this is not a picture at all\n") << true
                                  << QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
     QTest::newRow("BM then garbage") << QByteArray("BM").append(40, '\x7f') << true
                                      << QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
 }
 
-void TestPlayerWindow::skinFailures()
-{
+void TestPlayerWindow::skinFailures() {
     QFETCH(QByteArray, content);
     QFETCH(bool, exists);
     QFETCH(QString, message);
@@ -255,8 +239,7 @@ void TestPlayerWindow::skinFailures()
         file.write(content);
     }
     // A skin beside the program but not in the current folder is not looked at.
-    QFile::copy(folder_.filePath("skin.bmp"),
-                QCoreApplication::applicationDirPath() + "/skin.bmp");
+    QFile::copy(folder_.filePath("skin.bmp"), QCoreApplication::applicationDirPath() + "/skin.bmp");
 
     ErrorBoxWatcher boxes;
     // The report comes up while the form is being created, before any window shows.
@@ -282,8 +265,7 @@ void TestPlayerWindow::skinFailures()
     QVERIFY(CountYellow(shot, QRect(48, 40, 33, 25)) > 15);
 }
 
-void TestPlayerWindow::statusLineReachesAccessibility()
-{
+void TestPlayerWindow::statusLineReachesAccessibility() {
     PlayerWindow form(folder_.path());
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -304,8 +286,7 @@ void TestPlayerWindow::statusLineReachesAccessibility()
     QVERIFY(CountYellow(form->grab().toImage(), line->geometry()) > 60);
 }
 
-void TestPlayerWindow::programIconIs32x32In16Colours()
-{
+void TestPlayerWindow::programIconIs32x32In16Colours() {
     const QImage icon(QStringLiteral(":/MAINICON"));
     QCOMPARE(icon.size(), QSize(32, 32));
     QSet<QRgb> colours;
@@ -329,8 +310,7 @@ void TestPlayerWindow::programIconIs32x32In16Colours()
              icon.convertToFormat(QImage::Format_ARGB32));
 }
 
-void TestPlayerWindow::everyTextHasItsGlyphs()
-{
+void TestPlayerWindow::everyTextHasItsGlyphs() {
     PlayerWindow form(folder_.path());
     QList<QPair<QString, QFont>> texts;
     texts << qMakePair(form->windowTitle(), form->font());

@@ -1,8 +1,7 @@
+#include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
-
-#include "DiscImage.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -15,8 +14,7 @@
 
 namespace {
 
-QString Xprop(const QStringList& arguments)
-{
+QString Xprop(const QStringList& arguments) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), arguments);
     if (!xprop.waitForFinished(5000))
@@ -26,8 +24,7 @@ QString Xprop(const QStringList& arguments)
 
 // The windows of this process that a taskbar lists: managed by the window manager, of the
 // normal type, owned by no other window and not asking to be left out.
-QStringList TaskbarEntries()
-{
+QStringList TaskbarEntries() {
     QStringList entries;
     const QString clients = Xprop({"-root", "_NET_CLIENT_LIST"});
     const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(clients);
@@ -66,8 +63,7 @@ private:
     QTemporaryDir folder_;
 };
 
-void TestTaskbar::initTestCase()
-{
+void TestTaskbar::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server with a window manager");
     QVERIFY(disc_.isValid());
@@ -77,15 +73,13 @@ void TestTaskbar::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 }
 
-void TestTaskbar::oneEntryAfterStart()
-{
+void TestTaskbar::oneEntryAfterStart() {
     QTRY_COMPARE(TaskbarEntries(), QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
     QVERIFY(!AboutBox->isVisible());
     QVERIFY(!Form_TrackSelect->isVisible());
 }
 
-void TestTaskbar::dialogOverShownWindowAddsNoEntry()
-{
+void TestTaskbar::dialogOverShownWindowAddsNoEntry() {
     QStringList whileOpen;
     QTimer::singleShot(300, [&] {
         QTRY_VERIFY(AboutBox->isVisible());
@@ -97,8 +91,7 @@ void TestTaskbar::dialogOverShownWindowAddsNoEntry()
     QCOMPARE(whileOpen, QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
 }
 
-void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack()
-{
+void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack() {
     Form1->SpeedButton_HideClick(nullptr);
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 

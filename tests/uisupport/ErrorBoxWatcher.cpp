@@ -7,34 +7,29 @@
 #include <QTimer>
 
 ErrorBoxWatcher::ErrorBoxWatcher(bool dismiss)
-    : dismiss_(dismiss)
-{
+    : dismiss_(dismiss) {
     qApp->installEventFilter(this);
 }
 
-ErrorBoxWatcher::~ErrorBoxWatcher()
-{
+ErrorBoxWatcher::~ErrorBoxWatcher() {
     qApp->removeEventFilter(this);
 }
 
-QStringList ErrorBoxWatcher::Texts() const
-{
+QStringList ErrorBoxWatcher::Texts() const {
     QStringList texts;
     for (const Box& box : boxes_)
         texts << box.text;
     return texts;
 }
 
-QStringList ErrorBoxWatcher::Titles() const
-{
+QStringList ErrorBoxWatcher::Titles() const {
     QStringList titles;
     for (const Box& box : boxes_)
         titles << box.title;
     return titles;
 }
 
-QMessageBox* ErrorBoxWatcher::Visible()
-{
+QMessageBox* ErrorBoxWatcher::Visible() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
             return box;
@@ -42,8 +37,7 @@ QMessageBox* ErrorBoxWatcher::Visible()
     return nullptr;
 }
 
-bool ErrorBoxWatcher::eventFilter(QObject* watched, QEvent* event)
-{
+bool ErrorBoxWatcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         if (auto* box = qobject_cast<QMessageBox*>(watched))
             Shown(box);
@@ -51,8 +45,7 @@ bool ErrorBoxWatcher::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void ErrorBoxWatcher::Shown(QMessageBox* box)
-{
+void ErrorBoxWatcher::Shown(QMessageBox* box) {
     Box seen;
     seen.title = box->windowTitle();
     seen.text = box->text();

@@ -8,8 +8,7 @@
 #include <QDir>
 #include <QImage>
 
-void StartPlayer(const QString& folder)
-{
+void StartPlayer(const QString& folder) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
     Application->CreateForm(Form1);
@@ -19,8 +18,7 @@ void StartPlayer(const QString& folder)
     Application->MainForm()->Show();
 }
 
-bool WriteSkin(const QString& path)
-{
+bool WriteSkin(const QString& path) {
     QImage image(230, 110, QImage::Format_RGB888);
     image.fill(QColor(20, 30, 90));
     return image.save(path, "BMP");

@@ -6,8 +6,7 @@
 
 // A test program whose application object is the program's own.
 #define QMARU_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
+    int main(int argc, char** argv) {                                                              \
         Q_INIT_RESOURCE(qmaru);                                                                    \
         TApplication application(argc, argv);                                                      \
         application.SetTitle(QStringLiteral("Ｑ丸"));                                              \

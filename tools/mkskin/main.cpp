@@ -14,14 +14,12 @@
 
 namespace {
 
-void PutLe(std::vector<unsigned char>& out, std::uint32_t value, int bytes)
-{
+void PutLe(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-std::vector<unsigned char> Bitmap(int width, int height)
-{
+std::vector<unsigned char> Bitmap(int width, int height) {
     const int stride = (width * 3 + 3) / 4 * 4;
     const auto imageSize = static_cast<std::uint32_t>(stride * height);
     std::vector<unsigned char> out;
@@ -60,8 +58,7 @@ std::vector<unsigned char> Bitmap(int width, int height)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2 && argc != 4) {
         std::cerr << "usage: qmaru-mkskin OUT.bmp [WIDTH HEIGHT]\n";
         return 2;
