@@ -1,6 +1,7 @@
 #include "CdioHandle.h"
 
 #include "CdioLog.h"
+#include "CueSheetCheck.h"
 
 #include <utility>
 
@@ -23,6 +24,8 @@ CdioHandle& CdioHandle::operator=(CdioHandle&& other) noexcept {
 
 CdioHandle CdioHandle::open(const std::string& source) {
     CdioLog::install();
+    if (!CueSheetCheck::problem(source).empty())
+        return {};
     return CdioHandle(cdio_open(source.c_str(), DRIVER_UNKNOWN));
 }
 

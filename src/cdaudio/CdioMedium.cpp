@@ -3,6 +3,7 @@
 #include "CdioHandle.h"
 #include "CdioLog.h"
 #include "CdioToc.h"
+#include "CueSheetCheck.h"
 #include "DriveMedium.h"
 #include "ImageMedium.h"
 
@@ -52,6 +53,8 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
         return failWith(error,
                         "Cannot open \"" + name + "\": it is a folder, not a drive or disc image.");
 
+    if (const std::string why = CueSheetCheck::problem(name); !why.empty())
+        return failWith(error, "Cannot open \"" + name + "\" as a disc image: " + why + ".");
     CdioLog::clearLast();
     CdioHandle cdio = CdioHandle::open(name);
     if (!cdio) {
