@@ -4,8 +4,8 @@
 
 namespace cdaudio {
 
-PulseStream::PulseStream(pa_context* context, const char* name, const pa_sample_spec& spec)
-    : stream_(context ? pa_stream_new(context, name, &spec, nullptr) : nullptr) {}
+PulseStream::PulseStream(pa_context* context, const char* name, const pa_sample_spec& format)
+    : stream_(context ? pa_stream_new(context, name, &format, nullptr) : nullptr) {}
 
 PulseStream::~PulseStream() {
     reset();

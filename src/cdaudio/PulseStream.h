@@ -9,7 +9,7 @@ namespace cdaudio {
 class PulseStream {
 public:
     PulseStream() = default;
-    PulseStream(pa_context* context, const char* name, const pa_sample_spec& spec);
+    PulseStream(pa_context* context, const char* name, const pa_sample_spec& format);
     ~PulseStream();
     PulseStream(PulseStream&& other) noexcept;
     PulseStream& operator=(PulseStream&& other) noexcept;

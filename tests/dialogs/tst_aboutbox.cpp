@@ -261,7 +261,7 @@ void TestAboutBox::labelsInTheMinchoFont() {
     auto* shown = AboutBox->findChild<TLabel*>(label);
     QVERIFY(shown);
     const QFont font = shown->font();
-    // The original family first, then the Japanese fonts that stand in for it.
+    // The stored family first, then the Japanese fonts that stand in for it.
     QVERIFY(font.families().size() > 1);
     QCOMPARE(font.families().first(), QStringLiteral("ＭＳ Ｐ明朝"));
     QVERIFY(font.families().contains(QStringLiteral("IPAPMincho")));

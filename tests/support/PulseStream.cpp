@@ -4,8 +4,8 @@
 
 namespace testsupport {
 
-PulseStream::PulseStream(pa_context* context, const char* name, const pa_sample_spec& spec)
-    : stream_(pa_stream_new(context, name, &spec, nullptr)) {}
+PulseStream::PulseStream(pa_context* context, const char* name, const pa_sample_spec& format)
+    : stream_(pa_stream_new(context, name, &format, nullptr)) {}
 
 PulseStream::~PulseStream() noexcept {
     if (stream_) {

@@ -8,7 +8,7 @@ namespace testsupport {
 class PulseStream {
 public:
     PulseStream() = default;
-    PulseStream(pa_context* context, const char* name, const pa_sample_spec& spec);
+    PulseStream(pa_context* context, const char* name, const pa_sample_spec& format);
     ~PulseStream() noexcept;
     PulseStream(PulseStream&& other) noexcept;
     PulseStream& operator=(PulseStream&& other) noexcept;

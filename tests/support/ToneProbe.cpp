@@ -72,13 +72,13 @@ bool ToneProbe::connect() {
 
     const char* sink = std::getenv("QMARU_TEST_SINK");
     const std::string monitor = std::string(sink && *sink ? sink : "T") + ".monitor";
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &format));
 
     loop_.lock();
-    stream_ = PulseStream(context_.get(), "tone probe", spec);
+    stream_ = PulseStream(context_.get(), "tone probe", format);
     bool started = false;
     if (stream_) {
         pa_stream_set_read_callback(stream_.get(), &ToneProbe::onRead, this);
