@@ -104,15 +104,11 @@ int TestAboutBox::ShowModalAndRun(const std::function<void()>& body) {
 
 void TestAboutBox::initTestCase() {
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    StartPlayerOn(folder_.path(), disc_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
     if (xdotool::OnX11())
         QTRY_VERIFY(Form1->windowHandle()->frameMargins().top() > 0);
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
     QVERIFY(!AboutBox->isVisible());
 }
 

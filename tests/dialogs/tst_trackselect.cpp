@@ -147,15 +147,11 @@ int TestTrackSelect::ShowModalAndRun(const std::function<void()>& body) {
 void TestTrackSelect::initTestCase() {
     for (const auto* disc : {&disc5_, &disc3_, &disc1_})
         QVERIFY2(disc->isValid(), qPrintable(disc->error()));
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", disc5_.cuePath().toUtf8());
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    StartPlayerOn(folder_.path(), disc5_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
     if (xdotool::OnX11())
         QTRY_VERIFY(Form1->windowHandle()->frameMargins().top() > 0);
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
     QVERIFY(!Form_TrackSelect->isVisible());
 }
 

@@ -88,13 +88,9 @@ void TestMediumFaults::initTestCase() {
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    StartPlayerOn(folder_.path(), disc_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
 }
 
 void TestMediumFaults::init() {

@@ -61,13 +61,9 @@ void TestSoundServerFaults::initTestCase() {
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
 
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    StartPlayerOn(folder_.path(), disc_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
 }
 
 void TestSoundServerFaults::init() {

@@ -38,13 +38,9 @@ void TestNoTray::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsEmpty("QMARU_TEST_TRAYER_PID"), "needs a rig without tray");
     probe_ = std::make_unique<testsupport::ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
-    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Texts(), QStringList());
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    StartPlayerOn(folder_.path(), disc_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
 }
 

@@ -122,14 +122,9 @@ void TestTrayXEmbed::initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("QMARU_TEST_TRAYER_PID"), "needs the rig's tray host");
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
-    qputenv("QMARU_CDROM", disc_.cuePath().toUtf8());
-    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-
-    ErrorBoxWatcher boxes;
-    StartPlayer(folder_.path());
-    QCOMPARE(boxes.Texts(), QStringList());
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
+    StartPlayerOn(folder_.path(), disc_.cuePath());
+    if (QTest::currentTestFailed())
+        return;
 
     icon_ = Form1->findChild<QSystemTrayIcon*>();
     QVERIFY(icon_);
