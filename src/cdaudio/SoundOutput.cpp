@@ -8,9 +8,12 @@ namespace cdaudio {
 namespace {
 
 constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, 44100, 2};
-// Jumps and stops flush or cork, so the target costs no latency there; a larger one costs fewer
-// wakeups while playing.
-constexpr pa_usec_t kTargetLatencyUsec = 100 * PA_USEC_PER_MSEC;
+// Jumps and stops flush or cork, so a long buffer costs no latency there and lets both us and
+// the server sleep. With PA_STREAM_ADJUST_LATENCY the server asks the sink for
+// (tlength - 2 minreq) / 2: 250 ms here, and the sink takes the shortest any client asks for,
+// so we never shorten a period another client chose.
+constexpr pa_usec_t kTargetLatencyUsec = 1000 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kMinRequestUsec = 250 * PA_USEC_PER_MSEC;
 
 struct Timer {
     pa_threaded_mainloop* loop;
@@ -120,9 +123,8 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &kSpec));
     attr.prebuf = static_cast<uint32_t>(-1);
-    // The server asks for more only once half the target has played: a wakeup per 50 ms, not
-    // one every few milliseconds.
-    attr.minreq = attr.tlength / 2;
+    // The server asks for more in quarters of the target: four wakeups a second.
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &kSpec));
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

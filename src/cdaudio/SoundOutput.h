@@ -13,11 +13,12 @@
 
 namespace cdaudio {
 
-// One playback stream to the PulseAudio server (44100 Hz s16le stereo, ~100 ms target latency)
-// through the threaded mainloop. It connects on first use and again after the server went
-// away. All members are for one thread (the player's audio thread) and take the mainloop lock
-// themselves; `onEvent` runs on libpulse's thread whenever something happened that the owner
-// may want to look at (more room in the stream, a state change, a finished operation).
+// One playback stream to the PulseAudio server (44100 Hz s16le stereo, a 1 s buffer that asks
+// the sink for a 250 ms period) through the threaded mainloop. It connects on first use and
+// again after the server went away. All members are for one thread (the player's audio thread) and
+// take the mainloop lock themselves; `onEvent` runs on libpulse's thread whenever something
+// happened that the owner may want to look at (more room in the stream, a state change, a finished
+// operation).
 class SoundOutput {
 public:
     using Event = std::function<void()>;
