@@ -13,7 +13,8 @@ namespace cdaudio {
 
 DriveMedium::DriveMedium(std::string device, CdioHandle cdio)
     : device_(std::move(device))
-    , cdio_(std::move(cdio)) {
+    , cdio_(std::move(cdio))
+    , events_(device_) {
     cdio_drive_read_cap_t read = 0;
     cdio_drive_write_cap_t write = 0;
     cdio_drive_misc_cap_t misc = 0;

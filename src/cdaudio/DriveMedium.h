@@ -2,6 +2,7 @@
 
 #include "CddaDrive.h"
 #include "CdioHandle.h"
+#include "DiskEvents.h"
 #include "Medium.h"
 #include "Paranoia.h"
 
@@ -10,7 +11,7 @@
 namespace cdaudio {
 
 // A real CD drive: TOC through libcdio, audio through libcdio-paranoia, tray state and disc
-// changes through the kernel's CD-ROM ioctls.
+// changes through the kernel's CD-ROM ioctls, looked at when udev tells of a change.
 class DriveMedium final : public Medium {
 public:
     DriveMedium(std::string device, CdioHandle cdio);
@@ -23,6 +24,8 @@ public:
     bool canEject() const override { return canEject_; }
     bool eject() override;
     bool changed() override;
+    int changeFd() const override { return events_.fd(); }
+    bool takeChange() override { return events_.takeChange(); }
 
 private:
     void closeReader() noexcept;
@@ -33,6 +36,7 @@ private:
     Paranoia paranoia_; // declared after drive_: freed before it
     bool canEject_ = false;
     bool sawNoDisc_ = false; // the tray was open or empty since the last readToc()
+    DiskEvents events_;
 };
 
 } // namespace cdaudio

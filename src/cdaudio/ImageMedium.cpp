@@ -10,6 +10,7 @@ namespace cdaudio {
 
 ImageMedium::ImageMedium(std::string path, CdioHandle cdio)
     : path_(std::move(path))
+    , watch_(path_)
     , cdio_(std::move(cdio))
     , loaded_(FileIdentity::of(path_)) {}
 

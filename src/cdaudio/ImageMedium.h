@@ -2,6 +2,7 @@
 
 #include "CdioHandle.h"
 #include "FileIdentity.h"
+#include "FileWatch.h"
 #include "Medium.h"
 
 #include <string>
@@ -11,7 +12,8 @@ namespace cdaudio {
 // A disc-image file (.cue/.bin, cdrdao .toc, .nrg) as a disc in a drive. An image has no tray,
 // so its door is played: eject() "opens" it, and it "closes" again with a disc in when the
 // image file changes on disk (another mtime, size or inode, e.g. after `touch disc.cue` or
-// replacing the file). A change while the door is closed counts as a new disc too.
+// replacing the file). A change while the door is closed counts as a new disc too. inotify
+// tells of the changes, so nobody polls the file.
 class ImageMedium final : public Medium {
 public:
     // Takes an already opened image, so that opening errors are reported by the caller.
@@ -24,9 +26,12 @@ public:
     bool canEject() const override { return true; }
     bool eject() override;
     bool changed() override;
+    int changeFd() const override { return watch_.fd(); }
+    bool takeChange() override { return watch_.takeChange(); }
 
 private:
     std::string path_;
+    FileWatch watch_; // before loaded_: a change between the two is seen
     CdioHandle cdio_;
     FileIdentity loaded_;  // the file as cdio_ was opened from it
     FileIdentity ejected_; // the file when the door was opened

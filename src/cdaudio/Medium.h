@@ -23,6 +23,11 @@ public:
     virtual bool canEject() const = 0;
     virtual bool eject() = 0;   // opens the tray
     virtual bool changed() = 0; // a new disc (or a changed image file) since the last readToc()
+    // A descriptor that turns readable when the tray or the disc may have changed, or -1 where
+    // the medium has no such events (the player then probes now and then, when asked).
+    virtual int changeFd() const { return -1; }
+    // Reads what is pending on changeFd(); true if it may concern this disc.
+    virtual bool takeChange() { return false; }
 };
 
 } // namespace cdaudio

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ constexpr std::size_t kBlockBytes = kBlockSectors * kSectorBytes;
 constexpr std::size_t kBufferBytes = 9 * kBlockBytes; // 3 s read ahead
 constexpr std::size_t kLowWater = 6 * kBlockBytes;    // top up below 2 s
 constexpr std::size_t kFrameBytes = 4;                // one s16le stereo sample frame
-constexpr auto kProbeInterval = 1s;
+constexpr auto kProbeInterval = 2s;                   // only for media without change events
 constexpr auto kConnectTimeout = 3s;
 constexpr auto kStreamTimeout = 2s;
 constexpr auto kPauseTimeout = 1s;
@@ -33,6 +34,7 @@ Lsn firstAudioStart(const Toc& toc) {
 Player::Player(std::unique_ptr<Medium> medium)
     : medium_(std::move(medium))
     , canEject_(medium_ && medium_->canEject())
+    , events_(medium_ && medium_->changeFd() >= 0)
     , lastProbe_(Clock::now())
     , buffer_(kBufferBytes)
     , sound_([this] { onSoundEvent(); }) {
@@ -56,7 +58,7 @@ Player::~Player() {
         quit_ = true;
         callback_ = nullptr;
     }
-    discWake_.notify_all();
+    discWake_.wake();
     audioWake_.notify_all();
     audioThread_.join();
     discThread_.join();
@@ -125,7 +127,7 @@ Result Player::eject() {
         runCommand(lock, Command::Stop);
     ejectWanted_ = true;
     ejectDone_ = false;
-    discWake_.notify_one();
+    discWake_.wake();
     done_.wait(lock, [this] { return ejectDone_; });
     return ejectOk_ ? Result::Ok : Result::IoError;
 }
@@ -135,14 +137,14 @@ bool Player::canEject() const {
 }
 
 void Player::wantProbe() const {
-    if (probeWanted_ || !medium_)
+    if (events_ || probeWanted_ || !medium_)
         return;
     const auto now = Clock::now();
     if (now - lastProbe_ < kProbeInterval)
         return;
     lastProbe_ = now;
     probeWanted_ = true;
-    discWake_.notify_one();
+    discWake_.wake();
 }
 
 Mode Player::mode() const {
@@ -255,7 +257,7 @@ Result Player::startPlay(Lock& lock, const PlayRange& range) {
     heardUsec_ = 0;
     heardRunning_ = false;
     heardAt_ = Clock::now();
-    discWake_.notify_one(); // read while we reach the server
+    discWake_.wake(); // read while we reach the server
 
     lock.unlock();
     const bool ok = sound_.connect(kConnectTimeout) && sound_.openStream(kStreamTimeout);
@@ -288,7 +290,7 @@ std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended)
     }
     if (!readAll && !filling_ && buffer_.size() < kLowWater) {
         filling_ = true;
-        discWake_.notify_one();
+        discWake_.wake();
     }
     return given;
 }
@@ -357,11 +359,7 @@ void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
 void Player::discLoop() {
     std::vector<std::byte> block(kBlockBytes);
     Lock lock(mutex_);
-    for (;;) {
-        discWake_.wait(lock,
-                       [this] { return quit_ || ejectWanted_ || probeWanted_ || readWanted(); });
-        if (quit_)
-            break;
+    while (!quit_) {
         if (ejectWanted_) {
             lock.unlock();
             const bool ok = medium_ && medium_->eject();
@@ -380,8 +378,27 @@ void Player::discLoop() {
             readBlock(lock, block); // reading first: a probe can wait, the sound cannot
         } else if (probeWanted_) {
             probe(lock);
+        } else {
+            waitForDisc(lock);
         }
     }
+}
+
+void Player::waitForDisc(Lock& lock) {
+    const int changes = events_ ? medium_->changeFd() : -1; // poll() skips a negative one
+    lock.unlock();
+    pollfd fds[] = {{discWake_.fd(), POLLIN, 0}, {changes, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready > 0 && fds[0].revents != 0)
+        discWake_.clear();
+    const bool broken = ready > 0 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    const bool change =
+        ready > 0 && !broken && (fds[1].revents & POLLIN) != 0 && medium_->takeChange();
+    lock.lock();
+    if (broken)
+        events_ = false; // the events stopped: probe when asked, as for a medium without them
+    if (change || broken)
+        probeWanted_ = true;
 }
 
 bool Player::readWanted() const {

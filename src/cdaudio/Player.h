@@ -5,6 +5,7 @@
 #include "PlayRange.h"
 #include "SoundOutput.h"
 #include "Types.h"
+#include "WakeFd.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -23,12 +24,14 @@ namespace cdaudio {
 // and an audio thread feeds the stream; libpulse's own thread only records and signals. The
 // status queries answer from the state under one mutex and never touch the disc or the server.
 //
-// Disc state is noticed on demand: a status query that finds the last probe older than a
-// second wakes the disc thread to look at the tray (or, for an image, to stat() the file).
-// Nobody asking means no wakeups at all. An image's door is simulated: eject() opens it
-// (mode Open, no TOC) and it closes when the image file changes on disk (another mtime, size
-// or inode, e.g. `touch disc.cue` or a replaced file); then the TOC is read again and the
-// player stands stopped at the first audio track. A changed disc or image while the door is
+// Disc state is noticed by the medium's change events (inotify for an image, the kernel's
+// block-device events through udev for a drive): the disc thread sleeps until one arrives and
+// only then looks at the tray (or, for an image, stat()s the file). A medium without events is
+// probed on demand: a status query that finds the last probe older than two seconds wakes the
+// disc thread. Either way, nothing changing means no wakeups at all. An image's door is simulated:
+// eject() opens it (mode Open, no TOC) and it closes when the image file changes on disk (another
+// mtime, size or inode, e.g. `touch disc.cue` or a replaced file); then the TOC is read again and
+// the player stands stopped at the first audio track. A changed disc or image while the door is
 // closed does the same, ending a play with callback(false).
 //
 // The sound server is reached lazily on the first play (PULSE_SERVER etc. from the
@@ -81,6 +84,7 @@ private:
     std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended);
     // disc thread
     void discLoop();
+    void waitForDisc(Lock& lock);
     bool readWanted() const;
     void readBlock(Lock& lock, std::vector<std::byte>& block);
     void probe(Lock& lock);
@@ -90,7 +94,7 @@ private:
     const bool canEject_;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable discWake_;
+    const WakeFd discWake_;
     std::condition_variable audioWake_;
     std::condition_variable done_;
 
@@ -99,6 +103,7 @@ private:
     std::optional<Toc> toc_;
     DiscText text_; // goes with toc_
     Lsn position_ = 0;
+    bool events_; // the medium tells of changes itself
     mutable bool probeWanted_ = false;
     mutable Clock::time_point lastProbe_;
     bool ejectWanted_ = false;

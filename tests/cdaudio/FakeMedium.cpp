@@ -87,4 +87,14 @@ bool FakeMedium::changed() {
     return control_->changed;
 }
 
+int FakeMedium::changeFd() const {
+    const std::lock_guard lock(control_->mutex);
+    return control_->events ? control_->changes.fd() : -1;
+}
+
+bool FakeMedium::takeChange() {
+    control_->changes.clear();
+    return true;
+}
+
 } // namespace cdaudio::test

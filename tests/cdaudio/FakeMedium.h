@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Medium.h"
+#include "WakeFd.h"
 
 #include <memory>
 #include <mutex>
@@ -26,11 +27,15 @@ public:
         int trayProbes = 0;
         int ejects = 0;
         int failedReads = 0;
+        bool events = false; // tells of changes like a drive under udev, else is probed
+        WakeFd changes;
 
         void set(Tray newTray, bool discChanged) {
             const std::lock_guard lock(mutex);
             tray = newTray;
             changed = changed || discChanged;
+            if (events)
+                changes.wake();
         }
     };
 
@@ -47,6 +52,8 @@ public:
     bool canEject() const override;
     bool eject() override;
     bool changed() override;
+    int changeFd() const override;
+    bool takeChange() override;
 
 private:
     std::shared_ptr<Control> control_;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -52,6 +53,46 @@ void bumpMtime(const QString& path) {
     QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
 }
 
+// Counts the player's looks at the tray; everything else goes to the real medium.
+class ProbeCounter final : public Medium {
+public:
+    ProbeCounter(std::unique_ptr<Medium> medium, std::shared_ptr<std::atomic<int>> probes)
+        : medium_(std::move(medium))
+        , probes_(std::move(probes)) {}
+    std::optional<Toc> readToc() override { return medium_->readToc(); }
+    DiscText readCdText() override { return medium_->readCdText(); }
+    bool readAudio(Lsn lsn, int count, std::byte* out) override {
+        return medium_->readAudio(lsn, count, out);
+    }
+    Tray tray() override {
+        ++*probes_;
+        return medium_->tray();
+    }
+    bool canEject() const override { return medium_->canEject(); }
+    bool eject() override { return medium_->eject(); }
+    bool changed() override { return medium_->changed(); }
+    int changeFd() const override { return medium_->changeFd(); }
+    bool takeChange() override { return medium_->takeChange(); }
+
+private:
+    std::unique_ptr<Medium> medium_;
+    std::shared_ptr<std::atomic<int>> probes_;
+};
+
+// Writes `from`'s sheet as `cue` (next to disc.bin), through a rename as editors and copy tools
+// do: a new inode in the old place.
+void replaceSheet(const QString& from, const QString& binName, const QString& cue) {
+    QFile text(from);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QByteArray sheet = text.readAll().replace(binName.toUtf8(), "disc.bin");
+    QFile out(cue + ".new");
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(sheet);
+    out.close();
+    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
+                     QFile::encodeName(cue).constData()) == 0);
+}
+
 } // namespace
 
 class TestMedium : public QObject {
@@ -65,6 +106,8 @@ private slots:
     void noDrive();
     void imageDoor();
     void imageReplacedWhileClosed();
+    void imageChangeEvents_data();
+    void imageChangeEvents();
     void readClampsToLeadout();
 };
 
@@ -240,6 +283,61 @@ void TestMedium::imageReplacedWhileClosed() {
     QTRY_COMPARE_WITH_TIMEOUT(player.toc() ? player.toc()->tracks.size() : 0, std::size_t{4}, 5000);
     QCOMPARE(player.mode(), Mode::Stopped);
     QCOMPARE(player.position(), 0);
+}
+
+void TestMedium::imageChangeEvents_data() {
+    QTest::addColumn<bool>("ejected");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("tracks");
+    QTest::newRow("touched, door open") << true << false << 2;
+    QTest::newRow("touched, door closed") << false << false << 2;
+    QTest::newRow("replaced, door open") << true << true << 4;
+    QTest::newRow("replaced, door closed") << false << true << 4;
+}
+
+// The file system tells of a changed image: asking for the state, however often, never makes
+// the player look at the file, and the change is seen within a second.
+void TestMedium::imageChangeEvents() {
+    QFETCH(bool, ejected);
+    QFETCH(bool, replaced);
+    QFETCH(int, tracks);
+    const DiscImage first(QStringList{"2", "2"});
+    const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
+    QVERIFY(first.isValid() && second.isValid());
+    QTemporaryDir dir;
+    const QString cue = dir.filePath("disc.cue");
+    QVERIFY(QFile::copy(first.cuePath(), cue));
+    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    std::string error;
+    auto probes = std::make_shared<std::atomic<int>>(0);
+    Player player(std::make_unique<ProbeCounter>(openMedium(cue.toStdString(), &error), probes));
+    QCOMPARE(player.seek(120), Result::Ok);
+    if (ejected)
+        QCOMPARE(player.eject(), Result::Ok);
+    const Mode before = ejected ? Mode::Open : Mode::Stopped;
+    const int atStart = probes->load();
+    for (int i = 0; i < 150; ++i) { // 1.5 s of ticks far faster than the window's
+        QCOMPARE(player.mode(), before);
+        player.position();
+        player.toc();
+        QTest::qWait(10);
+    }
+    QCOMPARE(probes->load(), atStart);
+
+    if (replaced) {
+        QVERIFY(QFile::remove(dir.filePath("disc.bin")));
+        QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
+        replaceSheet(second.cuePath(), QStringLiteral("other.bin"), cue);
+    } else {
+        bumpMtime(cue);
+    }
+    const auto seen = [&] {
+        const auto toc = player.toc();
+        return player.mode() == Mode::Stopped && toc &&
+               toc->tracks.size() == static_cast<std::size_t>(tracks) && player.position() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seen(), 1000);
+    QVERIFY(probes->load() > atStart);
 }
 
 void TestMedium::readClampsToLeadout() {

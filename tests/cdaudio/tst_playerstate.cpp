@@ -18,10 +18,12 @@ struct Rig {
     std::shared_ptr<FakeMedium::Control> control = std::make_shared<FakeMedium::Control>();
     std::unique_ptr<Player> player;
 
-    explicit Rig(Toc toc, Tray tray = Tray::ClosedWithDisc, bool canEject = true) {
+    explicit Rig(Toc toc, Tray tray = Tray::ClosedWithDisc, bool canEject = true,
+                 bool events = false) {
         control->toc = std::move(toc);
         control->tray = tray;
         control->canEject = canEject;
+        control->events = events;
         player = std::make_unique<Player>(std::make_unique<FakeMedium>(control));
     }
     int probes() const {
@@ -45,6 +47,8 @@ private slots:
     void doorSequence();
     void discChanged();
     void probesOnlyWhenAsked();
+    void changeEvents_data();
+    void changeEvents();
     void seek_data();
     void seek();
     void playRejected_data();
@@ -153,6 +157,49 @@ void TestPlayerState::probesOnlyWhenAsked() {
         rig.player->position();
     QTest::qWait(200);
     QVERIFY(rig.probes() <= after + 1);
+}
+
+void TestPlayerState::changeEvents_data() {
+    QTest::addColumn<int>("tray");
+    QTest::addColumn<bool>("discChanged");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("tracks");
+    QTest::newRow("tray opened") << int(Tray::Open) << false << int(Mode::Open) << 0;
+    QTest::newRow("disc taken out") << int(Tray::ClosedEmpty) << false << int(Mode::NotReady) << 0;
+    QTest::newRow("disc swapped") << int(Tray::ClosedWithDisc) << true << int(Mode::Stopped) << 3;
+}
+
+// A medium that tells of its changes (a drive under udev) is never probed unasked by a
+// change, however often the state is asked for, and each change is seen at once.
+void TestPlayerState::changeEvents() {
+    QFETCH(int, tray);
+    QFETCH(bool, discChanged);
+    QFETCH(int, mode);
+    QFETCH(int, tracks);
+    Rig rig(FakeMedium::makeToc({100, 200}), Tray::ClosedWithDisc, true, true);
+    QCOMPARE(rig.player->seek(150), Result::Ok);
+    const int atStart = rig.probes();
+    for (int i = 0; i < 250; ++i) { // 2.5 s of ticks far faster than the window's
+        QCOMPARE(rig.player->mode(), Mode::Stopped);
+        rig.player->position();
+        rig.player->toc();
+        QTest::qWait(10);
+    }
+    QCOMPARE(rig.probes(), atStart);
+
+    {
+        const std::lock_guard lock(rig.control->mutex);
+        rig.control->toc = FakeMedium::makeToc({50, 60, 70});
+    }
+    rig.control->set(static_cast<Tray>(tray), discChanged);
+    const auto seen = [&] {
+        const auto toc = rig.player->toc();
+        return rig.player->mode() == static_cast<Mode>(mode) &&
+               (toc ? toc->tracks.size() : 0) == static_cast<std::size_t>(tracks) &&
+               rig.player->position() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seen(), 1000);
+    QCOMPARE(rig.probes(), atStart + 1);
 }
 
 void TestPlayerState::seek_data() {

@@ -1,0 +1,42 @@
+#include "FileWatch.h"
+
+#include <climits>
+#include <cstring>
+#include <sys/inotify.h>
+
+namespace cdaudio {
+
+FileWatch::FileWatch(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // No IN_MODIFY: a writer closes the file when done, and every write in a busy folder would
+    // wake us.
+    constexpr std::uint32_t kMask = IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                    IN_ONLYDIR;
+    if (fd && ::inotify_add_watch(fd.get(), folder.c_str(), kMask) >= 0)
+        fd_ = std::move(fd);
+}
+
+bool FileWatch::takeChange() {
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    bool about = false;
+    for (;;) {
+        const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
+        if (got <= 0)
+            return about;
+        for (ssize_t at = 0; at < got;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* name = buffer + at + sizeof event;
+            // The folder itself went away or moved: the file did too.
+            if (event.len == 0 || name_ == name)
+                about = true;
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+}
+
+} // namespace cdaudio
