@@ -5,15 +5,22 @@
 
 namespace cdaudio {
 
+void AudioBuffer::release() {
+    clear();
+    data_.reset();
+}
+
 std::size_t AudioBuffer::append(const std::byte* in, std::size_t count) {
     count = std::min(count, room());
-    std::size_t tail = (head_ + size_) % data_.size();
+    if (count > 0 && !data_)
+        data_.reset(new std::byte[capacity_]);
+    std::size_t tail = (head_ + size_) % capacity_;
     std::size_t done = 0;
     while (done < count) {
-        const std::size_t part = std::min(count - done, data_.size() - tail);
-        std::memcpy(data_.data() + tail, in + done, part);
+        const std::size_t part = std::min(count - done, capacity_ - tail);
+        std::memcpy(data_.get() + tail, in + done, part);
         done += part;
-        tail = (tail + part) % data_.size();
+        tail = (tail + part) % capacity_;
     }
     size_ += count;
     return count;
@@ -23,10 +30,10 @@ std::size_t AudioBuffer::take(std::byte* out, std::size_t count) {
     count = std::min(count, size_);
     std::size_t done = 0;
     while (done < count) {
-        const std::size_t part = std::min(count - done, data_.size() - head_);
-        std::memcpy(out + done, data_.data() + head_, part);
+        const std::size_t part = std::min(count - done, capacity_ - head_);
+        std::memcpy(out + done, data_.get() + head_, part);
         done += part;
-        head_ = (head_ + part) % data_.size();
+        head_ = (head_ + part) % capacity_;
     }
     size_ -= count;
     return count;

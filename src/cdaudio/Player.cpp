@@ -267,7 +267,7 @@ Result Player::startPlay(Lock& lock, const PlayRange& range) {
 
     if (!ok) {
         reading_ = false;
-        buffer_.clear();
+        buffer_.release();
         ++session_;
         return Result::NoSoundServer;
     }
@@ -345,7 +345,7 @@ void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
     soundEvent_ = false;
     reading_ = false;
     filling_ = false;
-    buffer_.clear();
+    buffer_.release(); // a stopped player holds no audio
     ++session_;
     auto callback = callback_;
     lock.unlock();
@@ -357,7 +357,7 @@ void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
 // ---- disc thread ----
 
 void Player::discLoop() {
-    std::vector<std::byte> block(kBlockBytes);
+    std::vector<std::byte> block; // taken on the first read: a player never played holds none
     Lock lock(mutex_);
     while (!quit_) {
         if (ejectWanted_) {
@@ -406,6 +406,7 @@ bool Player::readWanted() const {
 }
 
 void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
+    block.resize(kBlockBytes);
     const int room = static_cast<int>(buffer_.room() / kSectorBytes);
     const auto span = range_.spanAt(readOffset_, std::min(kBlockSectors, room));
     if (span.count <= 0) {
