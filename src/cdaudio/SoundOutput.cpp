@@ -122,7 +122,9 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &kSpec));
-    attr.prebuf = static_cast<uint32_t>(-1);
+    // Start on the first refill's worth, not on a full second: a slow drive's first block
+    // is heard at once after a jump.
+    attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &kSpec));
     // The server asks for more in quarters of the target: four wakeups a second.
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &kSpec));
     attr.fragsize = static_cast<uint32_t>(-1);
