@@ -4,6 +4,8 @@
 #include "framework/TApplication.h"
 #include "mpris/MprisService.h"
 
+#include <QTimer>
+
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(qmaru);
     TApplication application(argc, argv);
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
         Application->CreateForm(AboutBox);
         Application->CreateForm(Form_TrackSelect);
         MprisService mpris(Form1);
+        // Disc lookups begin once the window shows, so they cost the launch nothing.
+        QTimer::singleShot(0, &mpris, &MprisService::StartLookups);
         Application->Run();
     } catch (const Exception& error) {
         Application->ShowException(error);

@@ -260,6 +260,11 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
         params.returnValue =
             FromLength(track ? track->length : toc->leadout - toc->tracks.front().start);
         return 0;
+    case MCI_CDA_STATUS_TYPE_TRACK:
+        if (!track)
+            return MCIERR_MISSING_PARAMETER;
+        params.returnValue = track->audio ? MCI_CDA_TRACK_AUDIO : MCI_CDA_TRACK_OTHER;
+        return 0;
     default:
         return MCIERR_UNSUPPORTED_FUNCTION;
     }

@@ -47,6 +47,10 @@ inline constexpr std::uint32_t MCI_STATUS_MEDIA_PRESENT = 5;
 inline constexpr std::uint32_t MCI_STATUS_TIME_FORMAT = 6;
 inline constexpr std::uint32_t MCI_STATUS_READY = 7;
 inline constexpr std::uint32_t MCI_STATUS_CURRENT_TRACK = 8;
+// The CD audio device's own item: whether a track (MCI_TRACK) holds audio.
+inline constexpr std::uint32_t MCI_CDA_STATUS_TYPE_TRACK = 0x00004001;
+inline constexpr std::uint32_t MCI_CDA_TRACK_AUDIO = 1088;
+inline constexpr std::uint32_t MCI_CDA_TRACK_OTHER = 1089;
 
 inline constexpr std::uint32_t MCI_GETDEVCAPS_CAN_RECORD = 1;
 inline constexpr std::uint32_t MCI_GETDEVCAPS_HAS_AUDIO = 2;

@@ -9,6 +9,7 @@
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
 #include "mci/TimeFormat.h"
+#include "metadata/DiscMetadata.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -59,8 +60,22 @@ MprisService::~MprisService() {
     bus_.unregisterObject(QLatin1String(kObjectPath));
 }
 
+void MprisService::StartLookups() {
+    if (!registered_ || lookup_ || !metadata::DiscMetadata::Enabled())
+        return;
+    lookup_ = new metadata::DiscMetadata(this);
+    // Queued: an answer from the cache arrives inside Observe itself. The first look at the
+    // disc waits for the next tick.
+    connect(
+        lookup_, &metadata::DiscMetadata::Changed, this, [this] { Observe(false); },
+        Qt::QueuedConnection);
+}
+
 PlayerSnapshot MprisService::Now() const {
-    return PlayerSnapshot::Take(*form_);
+    PlayerSnapshot snapshot = PlayerSnapshot::Take(*form_);
+    if (lookup_)
+        snapshot.Add(*lookup_);
+    return snapshot;
 }
 
 template <class F> void MprisService::Run(F&& command, bool jumps) {
@@ -157,6 +172,8 @@ bool MprisService::LooksLikeJump(const PlayerSnapshot& now, qint64 elapsedUs) co
 void MprisService::Observe(bool jumped) {
     if (!registered_)
         return;
+    if (lookup_)
+        lookup_->Observe(form_->MediaPlayer1->DeviceID());
     const PlayerSnapshot now = Now();
     const qint64 elapsedUs = sinceLast_.restart() * 1000;
 

@@ -9,6 +9,9 @@
 
 class PlayerAdaptor;
 class TForm1;
+namespace metadata {
+class DiscMetadata;
+}
 
 // Puts the player on the session bus as org.mpris.MediaPlayer2.qmaru, so that media keys and
 // desktop media controls drive it. Every command goes through the handler of the matching
@@ -27,6 +30,9 @@ public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
     bool IsRegistered() const { return registered_; }
+    // Starts looking discs up for their titles and cover, unless QMARU_METADATA is "off".
+    // Called once the player window shows, so that it costs the launch nothing.
+    void StartLookups();
     // The player's state as it is this moment.
     PlayerSnapshot Now() const;
 
@@ -54,4 +60,5 @@ private:
     bool registered_ = false;
     PlayerSnapshot last_;
     QElapsedTimer sinceLast_;
+    metadata::DiscMetadata* lookup_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "framework/TSpeedButton.h"
 #include "mci/Mci.h"
 #include "mci/TimeFormat.h"
+#include "metadata/DiscMetadata.h"
 
 namespace {
 
@@ -48,12 +49,27 @@ PlayerSnapshot PlayerSnapshot::Take(TForm1& form) {
     if (s.performer.isEmpty())
         s.performer = Text(device, 0, MCI_INFO_PERFORMER);
     s.album = Text(device, 0, MCI_INFO_TITLE);
+    s.albumArtist = Text(device, 0, MCI_INFO_PERFORMER);
     return s;
+}
+
+void PlayerSnapshot::Add(const metadata::DiscMetadata& lookup) {
+    if (!HasDisc())
+        return;
+    const metadata::DiscMetadata::Texts found = lookup.For(track);
+    artUrl = found.artUrl;
+    if (lookup.DiscHasTitles())
+        return;
+    title = found.title;
+    performer = found.artist;
+    album = found.album;
+    albumArtist = found.albumArtist;
 }
 
 bool PlayerSnapshot::SameTrackAs(const PlayerSnapshot& other) const {
     return track == other.track && lengthUs == other.lengthUs && title == other.title &&
-           performer == other.performer && album == other.album;
+           performer == other.performer && album == other.album &&
+           albumArtist == other.albumArtist && artUrl == other.artUrl;
 }
 
 QString PlayerSnapshot::StatusName() const {

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 class TForm1;
+namespace metadata {
+class DiscMetadata;
+}
 
 // What the desktop is told about the player, read from the player window's own state.
 class PlayerSnapshot {
@@ -11,14 +14,18 @@ public:
     enum class Status { Stopped, Paused, Playing };
 
     static PlayerSnapshot Take(TForm1& form);
+    // Fills in the titles the lookup found where the disc has none of its own, and the cover.
+    void Add(const metadata::DiscMetadata& lookup);
 
     Status status = Status::Stopped; // Stopped: no device, no disc or the door open
     unsigned track = 0;              // 0: no current track
     std::int64_t lengthUs = 0;       // of the current track
     std::int64_t positionUs = 0;     // within the current track
-    QString title;                   // CD-Text, empty where the disc has none
+    QString title;                   // CD-Text (or looked up), empty where neither has it
     QString performer;
     QString album;
+    QString albumArtist;
+    QString artUrl; // file:// URL of the front cover
     bool repeat = false;
 
     bool HasDisc() const { return track != 0; }

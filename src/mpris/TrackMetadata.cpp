@@ -24,5 +24,9 @@ QVariantMap TrackMetadata::Of(const PlayerSnapshot& snapshot) {
         map.insert(QStringLiteral("xesam:artist"), QStringList{snapshot.performer});
     if (!snapshot.album.isEmpty())
         map.insert(QStringLiteral("xesam:album"), snapshot.album);
+    if (!snapshot.albumArtist.isEmpty())
+        map.insert(QStringLiteral("xesam:albumArtist"), QStringList{snapshot.albumArtist});
+    if (!snapshot.artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), snapshot.artUrl);
     return map;
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace metadata {
+
+// HTTP GETs one at a time, as the web services ask of their clients: requests start at least a
+// second apart, a 503 is answered by waiting longer each time (or as long as Retry-After
+// says), and a request that does not finish within a bound is given up. Everything runs on the
+// user-interface thread's event loop; nothing here ever waits.
+class WebClient : public QObject {
+    Q_OBJECT
+public:
+    struct Answer {
+        bool failed = false; // no answer: network error, timeout, too large, 503 to the end
+        int status = 0;      // the HTTP status otherwise
+        QByteArray body;
+    };
+    using Done = std::function<void(const Answer&)>;
+
+    static constexpr int kSpacingMs = 1000;
+    static constexpr int kTimeoutMs = 10000;
+    static constexpr int kAttempts = 3; // of a request answered 503
+    static constexpr qint64 kMaxBody = 4 << 20;
+
+    explicit WebClient(QObject* parent = nullptr);
+    ~WebClient() override;
+
+    // Queues a GET; `done` runs once on this thread, unless CancelAll comes first.
+    void Get(const QUrl& url, const QByteArray& accept, Done done);
+    // Drops the request in flight and every queued one; their callbacks never run.
+    void CancelAll();
+    // "Qmaru/<version> ( <contact> )", as MusicBrainz wants it.
+    static QByteArray UserAgent();
+
+private:
+    struct Request {
+        QUrl url;
+        QByteArray accept;
+        Done done;
+        int attempt = 0;
+    };
+    void Schedule();
+    void StartNext();
+    void OnFinished();
+    void OnTimeout();
+    void Finish(const Answer& answer);
+
+    QNetworkAccessManager* manager_ = nullptr; // made on the first request
+    std::deque<Request> queue_;
+    QPointer<QNetworkReply> reply_;
+    QElapsedTimer sinceStart_; // of the last request
+    qint64 waitMs_ = 0;        // before the next may start, counted from the last start
+    QTimer gate_;
+    QTimer timeout_;
+};
+
+} // namespace metadata
