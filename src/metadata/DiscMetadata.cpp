@@ -49,8 +49,9 @@ QByteArray ImageFormat(const QByteArray& data) {
     return format;
 }
 
-void Report(const char* what, const QString& discId) {
-    std::fprintf(stderr, "qmaru: %s for disc %s\n", what, discId.toLatin1().constData());
+void Report(const char* what, const QString& discId, const QString& why = {}) {
+    std::fprintf(stderr, "qmaru: %s for disc %s%s%s\n", what, discId.toLatin1().constData(),
+                 why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
 }
 
 bool HasCdTextTitles(mci::DeviceId device, const DiscToc& toc) {
@@ -147,14 +148,16 @@ void DiscMetadata::LookUp() {
     const QUrl url(BaseUrl("QMARU_MUSICBRAINZ_URL", "https://musicbrainz.org") +
                    QStringLiteral("/ws/2/discid/") + discId_ +
                    QStringLiteral("?inc=recordings+artist-credits&fmt=json"));
-    Web().Get(url, "application/json", [this](const WebClient::Answer& answer) {
-        OnAnswer(answer.body, answer.status, answer.failed);
-    });
+    Web().Get(url, "application/json",
+              [this](const WebClient::Answer& answer) { OnAnswer(answer); });
 }
 
-void DiscMetadata::OnAnswer(const QByteArray& body, int status, bool failed) {
-    if (failed || (status != 200 && status != 404)) {
-        Report("no answer from MusicBrainz", discId_);
+void DiscMetadata::OnAnswer(const WebClient::Answer& answer) {
+    const QByteArray& body = answer.body;
+    const int status = answer.status;
+    if (answer.failed || (status != 200 && status != 404)) {
+        Report("no answer from MusicBrainz", discId_,
+               answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(status));
         return;
     }
     MetadataCache::Entry entry;
@@ -187,14 +190,15 @@ void DiscMetadata::FetchCover() {
         return;
     const QUrl url(BaseUrl("QMARU_COVERART_URL", "https://coverartarchive.org") +
                    QStringLiteral("/release/") + info_->releaseId + QStringLiteral("/front-250"));
-    Web().Get(url, "image/*", [this](const WebClient::Answer& answer) {
-        OnCover(answer.body, answer.status, answer.failed);
-    });
+    Web().Get(url, "image/*", [this](const WebClient::Answer& answer) { OnCover(answer); });
 }
 
-void DiscMetadata::OnCover(const QByteArray& body, int status, bool failed) {
-    if (failed || (status != 200 && status != 404)) {
-        Report("no answer from the Cover Art Archive", discId_);
+void DiscMetadata::OnCover(const WebClient::Answer& answer) {
+    const QByteArray& body = answer.body;
+    const int status = answer.status;
+    if (answer.failed || (status != 200 && status != 404)) {
+        Report("no answer from the Cover Art Archive", discId_,
+               answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(status));
         return;
     }
     QString name = QLatin1String(MetadataCache::kNoCover);

@@ -4,6 +4,7 @@
 #include "DiscToc.h"
 #include "MetadataCache.h"
 #include "TocReader.h"
+#include "WebClient.h"
 #include "mci/Constants.h"
 
 #include <QObject>
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace metadata {
-
-class WebClient;
 
 // Titles and the front cover of the disc in a device, from the cache or looked up on
 // MusicBrainz and the Cover Art Archive by the disc id (the only thing sent). Never waits: the
@@ -52,9 +51,9 @@ private:
     void Begin(mci::DeviceId device);
     void Forget();
     void LookUp();
-    void OnAnswer(const QByteArray& body, int status, bool failed);
+    void OnAnswer(const WebClient::Answer& answer);
     void FetchCover();
-    void OnCover(const QByteArray& body, int status, bool failed);
+    void OnCover(const WebClient::Answer& answer);
     // Shows `entry`; false if its answer does not read.
     bool Show(const MetadataCache::Entry& entry);
     WebClient& Web();

@@ -84,7 +84,7 @@ void WebClient::OnTimeout() {
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    Finish({true, 0, {}});
+    Finish({true, 0, {}, QStringLiteral("no answer in time")});
 }
 
 void WebClient::OnFinished() {
@@ -101,10 +101,12 @@ void WebClient::OnFinished() {
     const int error = int(reply->error());
     const bool httpError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
     answer.failed = answer.status == 0 || (error != 0 && !httpError);
-    if (!answer.failed)
+    if (answer.failed)
+        answer.why = reply->errorString();
+    else
         answer.body = reply->read(kMaxBody + 1);
     if (answer.body.size() > kMaxBody)
-        answer = {true, 0, {}};
+        answer = {true, 0, {}, QStringLiteral("too large an answer")};
 
     if (!answer.failed && answer.status == 503 && queue_.front().attempt + 1 < kAttempts) {
         Request& again = queue_.front();

@@ -25,6 +25,7 @@ public:
         bool failed = false; // no answer: network error, timeout, too large, 503 to the end
         int status = 0;      // the HTTP status otherwise
         QByteArray body;
+        QString why; // when failed
     };
     using Done = std::function<void(const Answer&)>;
 

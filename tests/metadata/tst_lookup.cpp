@@ -1,0 +1,517 @@
+// The real program looking its disc up on a local stand-in for MusicBrainz and the Cover Art
+// Archive, read back with playerctl as a desktop reads it.
+#include "DiscImage.h"
+#include "FakeServices.h"
+#include "metadata/DiscToc.h"
+#include "metadata/MetadataCache.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <csignal>
+#include <memory>
+
+using Answer = FakeServices::Answer;
+using Mode = FakeServices::Answer::Mode;
+
+Q_DECLARE_METATYPE(FakeServices::Answer)
+
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
+const QString kRelease = QStringLiteral("11111111-2222-4333-8444-555555555555");
+const QString kFormat = QStringLiteral("{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|"
+                                       "{{xesam:albumArtist}}|{{xesam:trackNumber}}|"
+                                       "{{mpris:length}}|{{mpris:artUrl}}");
+
+QString Run(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return QStringLiteral("<timeout>");
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString Playerctl(const QStringList& args) {
+    return Run(QStringLiteral("playerctl"), QStringList{QStringLiteral("-p"), "qmaru"} + args);
+}
+
+QString Shown() {
+    return Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat});
+}
+
+// Two tracks of 20 s: the disc every case looks up.
+testsupport::DiscImage::Layout Layout(const QStringList& lengths = {"0:20", "0:20"}) {
+    testsupport::DiscImage::Layout layout;
+    layout.lengths = lengths;
+    layout.toneSeconds = 0.5;
+    return layout;
+}
+
+QString DiscIdOf(const QList<int>& seconds) {
+    std::vector<metadata::TocEntry> tracks;
+    int offset = 150;
+    for (int i = 0; i < seconds.size(); ++i) {
+        tracks.push_back({i + 1, offset, true});
+        offset += seconds[i] * 75;
+    }
+    return metadata::DiscToc::Of(tracks, offset)->DiscId();
+}
+
+QJsonArray Credit(const QString& name) {
+    return QJsonArray{QJsonObject{{"name", name}, {"joinphrase", ""}}};
+}
+
+QJsonObject Release(const QString& id, const QString& album, const QString& date,
+                    const QStringList& titles, int lengthMs, bool front) {
+    QJsonArray tracks;
+    for (int i = 0; i < titles.size(); ++i)
+        tracks.append(QJsonObject{{"position", i + 1}, {"title", titles[i]}, {"length", lengthMs}});
+    return QJsonObject{{"id", id},
+                       {"title", album},
+                       {"date", date},
+                       {"artist-credit", Credit(QStringLiteral("丸バンド"))},
+                       {"cover-art-archive", QJsonObject{{"front", front}}},
+                       {"media", QJsonArray{QJsonObject{{"tracks", tracks}}}}};
+}
+
+QByteArray Releases(const QJsonArray& releases) {
+    return QJsonDocument(QJsonObject{{"releases", releases}}).toJson(QJsonDocument::Compact);
+}
+
+// The disc found: one release with a front cover; track 2 has a guest.
+QByteArray FoundAnswer(const QString& title = QStringLiteral("一曲目")) {
+    QJsonObject release = Release(kRelease, QStringLiteral("丸の盤"), QStringLiteral("2001"),
+                                  {title, QStringLiteral("Second")}, 20000, true);
+    QJsonArray media = release.value("media").toArray();
+    QJsonObject medium = media[0].toObject();
+    QJsonArray tracks = medium.value("tracks").toArray();
+    QJsonObject second = tracks[1].toObject();
+    second.insert("artist-credit", Credit(QStringLiteral("Guest")));
+    tracks[1] = second;
+    medium.insert("tracks", tracks);
+    media[0] = medium;
+    release.insert("media", media);
+    return Releases({release});
+}
+
+QByteArray Png() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Records the player's PropertiesChanged signals.
+class SignalRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+public slots:
+    void Changed(const QString&, const QVariantMap& changed, const QStringList&) {
+        changes.append(changed);
+    }
+};
+
+} // namespace
+
+class TestLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void found();
+    void severalReleases();
+    void notFound();
+    void busyThenFound();
+    void neverAnswers();
+    void dropsTheLookupOfAnOldDisc();
+    void endsWhileLookingUp();
+    void damagedAnswers_data();
+    void damagedAnswers();
+    void cache_data();
+    void cache();
+    void switchedOff();
+
+private:
+    // Starts qmaru on `cue` (default: the two-track disc) and waits for its bus name.
+    bool Start(const QString& cue = {}, bool lookups = true);
+    void Stop();
+    QString CachePath(const QString& name) const {
+        return cache_->filePath(QStringLiteral("qmaru/") + name);
+    }
+    QString MusicBrainzPath(const QString& id) const {
+        return QStringLiteral("/ws/2/discid/") + id;
+    }
+    QString CoverPath() const {
+        return QStringLiteral("/release/") + kRelease + QStringLiteral("/front-250");
+    }
+    bool WaitForRequests(int count, int ms = 10000) const;
+
+    QTemporaryDir folder_;
+    std::unique_ptr<testsupport::DiscImage> disc_;
+    QString discId_;
+    std::unique_ptr<FakeServices> services_;
+    std::unique_ptr<QTemporaryDir> cache_;
+    std::unique_ptr<QProcess> player_;
+};
+
+void TestLookup::initTestCase() {
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QImage skin(230, 110, QImage::Format_RGB888);
+    skin.fill(QColor(20, 30, 90));
+    QVERIFY(skin.save(folder_.filePath(QStringLiteral("skin.bmp")), "BMP"));
+    disc_ = std::make_unique<testsupport::DiscImage>(Layout());
+    QVERIFY2(disc_->isValid(), qPrintable(disc_->error()));
+    discId_ = DiscIdOf({20, 20});
+    QVERIFY(!discId_.isEmpty());
+}
+
+void TestLookup::init() {
+    services_ = std::make_unique<FakeServices>();
+    QVERIFY(!services_->BaseUrl().endsWith(QStringLiteral(":0")));
+    cache_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(cache_->isValid());
+}
+
+void TestLookup::cleanup() {
+    Stop();
+    services_.reset();
+    cache_.reset();
+}
+
+bool TestLookup::Start(const QString& cue, bool lookups) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QMARU_CDROM"), cue.isEmpty() ? disc_->cuePath() : cue);
+    env.insert(QStringLiteral("QMARU_METADATA"), lookups ? QStringLiteral("on") : "off");
+    env.insert(QStringLiteral("QMARU_MUSICBRAINZ_URL"), services_->BaseUrl());
+    env.insert(QStringLiteral("QMARU_COVERART_URL"), services_->BaseUrl() + QStringLiteral("/"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache_->path());
+    player_ = std::make_unique<QProcess>();
+    player_->setProcessEnvironment(env);
+    player_->setWorkingDirectory(folder_.path());
+    player_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player_->start(QStringLiteral(QMARU_PATH), {});
+    if (!player_->waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && player_->state() == QProcess::Running) {
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void TestLookup::Stop() {
+    if (!player_ || player_->state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(player_->processId()), SIGTERM);
+    if (!player_->waitForFinished(5000)) {
+        ::kill(pid_t(player_->processId()), SIGKILL);
+        player_->waitForFinished(5000);
+    }
+    // The next case's program takes the name again.
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() &&
+           QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+        QTest::qWait(50);
+}
+
+bool TestLookup::WaitForRequests(int count, int ms) const {
+    const QDeadlineTimer deadline(ms);
+    while (services_->Requests().size() < count && !deadline.hasExpired())
+        QTest::qWait(50);
+    return services_->Requests().size() >= count;
+}
+
+void TestLookup::found() {
+    const QByteArray png = Png();
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
+    services_->Script(CoverPath().toUtf8(), {{200, png, "image/png"}});
+    SignalRecorder recorder;
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        kService, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+        &recorder, SLOT(Changed(QString, QVariantMap, QStringList))));
+    QVERIFY(Start());
+
+    const QString art = QUrl::fromLocalFile(CachePath(discId_ + "-front.png")).toString();
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(), "一曲目|丸バンド|丸の盤|丸バンド|1|20000000|" + art, 15000);
+    QFile cover(CachePath(discId_ + "-front.png"));
+    QVERIFY(cover.open(QIODevice::ReadOnly));
+    QCOMPARE(cover.readAll(), png);
+    QVERIFY(QFile::exists(CachePath(discId_ + ".json")));
+
+    // What was sent: the disc id, by a client that names itself, a second apart.
+    const QList<FakeServices::Request> requests = services_->Requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].path,
+             (MusicBrainzPath(discId_) + "?inc=recordings+artist-credits&fmt=json").toUtf8());
+    QCOMPARE(requests[1].path, CoverPath().toUtf8());
+    for (const FakeServices::Request& request : requests) {
+        QVERIFY2(request.userAgent.startsWith("Qmaru/1.0 ( ") && request.userAgent.endsWith(" )"),
+                 request.userAgent.constData());
+    }
+    QVERIFY2(requests[1].atMs - requests[0].atMs >= 1000,
+             qPrintable(QString::number(requests[1].atMs - requests[0].atMs)));
+
+    // The desktop heard of the titles without asking.
+    bool told = false;
+    for (const QVariantMap& change : recorder.changes) {
+        const QVariantMap metadata = qdbus_cast<QVariantMap>(change.value("Metadata"));
+        told = told || metadata.value("xesam:title").toString() == QStringLiteral("一曲目");
+    }
+    QVERIFY(told);
+
+    Playerctl({QStringLiteral("next")});
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(), "Second|Guest|丸の盤|丸バンド|2|20000000|" + art, 5000);
+}
+
+void TestLookup::severalReleases() {
+    const QStringList titles = {QStringLiteral("x"), QStringLiteral("y")};
+    auto named = [&](const QString& prefix) {
+        return QStringList{prefix + QStringLiteral(" 1"), prefix + QStringLiteral(" 2")};
+    };
+    QJsonObject threeTracks = Release("a0000000-0000-4000-8000-000000000000", "Three", "1970",
+                                      {"t1", "t2", "t3"}, 13333, false);
+    const QByteArray answer = Releases({threeTracks,
+                                        Release("c0000000-0000-4000-8000-000000000000", "Farther",
+                                                "1980", named("far"), 25000, false),
+                                        Release("d0000000-0000-4000-8000-000000000000", "Later",
+                                                "2010", named("later"), 20000, false),
+                                        Release("b0000000-0000-4000-8000-000000000000", "Chosen",
+                                                "1999-03", named("chosen"), 20000, false)});
+    Q_UNUSED(titles);
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, answer}});
+    QVERIFY(Start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Shown(), QStringLiteral("chosen 1|丸バンド|Chosen|丸バンド|1|20000000|"), 15000);
+    // No release with a front cover: the archive is not asked.
+    QTest::qWait(1500);
+    QCOMPARE(services_->Requests().size(), 1);
+}
+
+void TestLookup::notFound() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{404, R"({"error":"Not Found"})"}});
+    QVERIFY(Start());
+    QVERIFY(WaitForRequests(1));
+    QTest::qWait(1500);
+    QCOMPARE(Shown(), QStringLiteral("Track 1||||1|20000000|"));
+    const auto entry = metadata::MetadataCache(cache_->filePath("qmaru")).Load(discId_);
+    QVERIFY(entry);
+    QVERIFY(!entry->found);
+
+    // Remembered: the next start asks nobody.
+    Stop();
+    QVERIFY(Start());
+    QTest::qWait(2500);
+    QCOMPARE(services_->Connections(), 1);
+    QCOMPARE(Shown(), QStringLiteral("Track 1||||1|20000000|"));
+}
+
+void TestLookup::busyThenFound() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(),
+                      {{503, "busy", "text/plain"}, {200, FoundAnswer()}});
+    services_->Script(CoverPath().toUtf8(), {{404, "", "text/plain"}});
+    QVERIFY(Start());
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(),
+                              QStringLiteral("一曲目|丸バンド|丸の盤|丸バンド|1|20000000|"), 20000);
+    const QList<FakeServices::Request> requests = services_->Requests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests[0].path, requests[1].path);
+    QVERIFY2(requests[1].atMs - requests[0].atMs >= 1000,
+             qPrintable(QString::number(requests[1].atMs - requests[0].atMs)));
+}
+
+void TestLookup::neverAnswers() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, {}, {}, Mode::Never}});
+    QVERIFY(Start());
+    QVERIFY(WaitForRequests(1));
+    QElapsedTimer waiting;
+    waiting.start();
+
+    // The player goes on as ever while the answer is awaited.
+    Playerctl({QStringLiteral("play")});
+    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    const double before = Playerctl({QStringLiteral("position")}).toDouble();
+    QTest::qWait(1500);
+    const double after = Playerctl({QStringLiteral("position")}).toDouble();
+    QVERIFY2(after > before + 0.5, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    Playerctl({QStringLiteral("next")});
+    QTRY_COMPARE_WITH_TIMEOUT(Playerctl({QStringLiteral("metadata"), "xesam:trackNumber"}),
+                              QStringLiteral("2"), 5000);
+
+    // It gives up after a bound, and shows what it has.
+    QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 30000);
+    QVERIFY2(waiting.elapsed() > 5000, qPrintable(QString::number(waiting.elapsed())));
+    QCOMPARE(Shown(), QStringLiteral("Track 2||||2|20000000|"));
+    QCOMPARE(player_->state(), QProcess::Running);
+    QVERIFY(!QFile::exists(CachePath(discId_ + ".json")));
+}
+
+void TestLookup::dropsTheLookupOfAnOldDisc() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, {}, {}, Mode::Never}});
+    const QString otherId = DiscIdOf({20, 20, 20});
+    services_->Script(MusicBrainzPath(otherId).toUtf8(), {{200, FoundAnswer("Other")}});
+    // A disc of its own, swapped for another while its lookup is under way.
+    testsupport::DiscImage first(Layout(), QStringLiteral("swap"));
+    testsupport::DiscImage second(Layout({"0:20", "0:20", "0:20"}), QStringLiteral("swap"));
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(Start(first.cuePath()));
+    QVERIFY(WaitForRequests(1));
+    QElapsedTimer swapping;
+    swapping.start();
+    QVERIFY(QFile::remove(first.binPath()) && QFile::copy(second.binPath(), first.binPath()));
+    QVERIFY(QFile::remove(first.cuePath()) && QFile::copy(second.cuePath(), first.cuePath()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 8000);
+    QVERIFY(WaitForRequests(2));
+    QCOMPARE(services_->Requests()[1].path.left(services_->Requests()[1].path.indexOf('?')),
+             MusicBrainzPath(otherId).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(Playerctl({QStringLiteral("metadata"), "xesam:title"}),
+                              QStringLiteral("Other"), 10000);
+}
+
+void TestLookup::endsWhileLookingUp() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, {}, {}, Mode::Never}});
+    QVERIFY(Start());
+    QVERIFY(WaitForRequests(1));
+    QDBusMessage quit = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    QCOMPARE(QDBusConnection::sessionBus().call(quit, QDBus::Block, 10000).type(),
+             QDBusMessage::ReplyMessage);
+    QVERIFY(player_->waitForFinished(5000));
+    QCOMPARE(player_->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(player_->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 5000);
+}
+
+void TestLookup::damagedAnswers_data() {
+    QTest::addColumn<Answer>("musicBrainz");
+    QTest::addColumn<Answer>("cover");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("shown");
+    const QString none = QStringLiteral("Track 1||||1|20000000|");
+    const QString titles = QStringLiteral("一曲目|丸バンド|丸の盤|丸バンド|1|20000000|");
+    const QByteArray png = Png();
+    QTest::newRow("malformed JSON")
+        << Answer{200, R"({"releases":[{"id":)"} << Answer{} << 1 << none;
+    QTest::newRow("an answer cut short")
+        << Answer{200, FoundAnswer(), "application/json", Mode::CutShort} << Answer{} << 1 << none;
+    QTest::newRow("a cover cut short")
+        << Answer{200, FoundAnswer()} << Answer{200, png, "image/png", Mode::CutShort} << 2
+        << titles;
+    QTest::newRow("half a picture, sent whole")
+        << Answer{200, FoundAnswer()} << Answer{200, png.left(png.size() / 2), "image/png"} << 2
+        << titles;
+    QTest::newRow("no picture at all")
+        << Answer{200, FoundAnswer()} << Answer{200, "<html>", "image/jpeg"} << 2 << titles;
+}
+
+void TestLookup::damagedAnswers() {
+    QFETCH(Answer, musicBrainz);
+    QFETCH(Answer, cover);
+    QFETCH(int, requests);
+    QFETCH(QString, shown);
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {musicBrainz});
+    services_->Script(CoverPath().toUtf8(), {cover});
+    QVERIFY(Start());
+    QVERIFY(WaitForRequests(requests, 15000));
+    QTest::qWait(1500);
+    QCOMPARE(Shown(), shown);
+    QCOMPARE(player_->state(), QProcess::Running);
+    const QStringList files = QDir(cache_->filePath("qmaru")).entryList(QDir::Files);
+    QVERIFY2(!files.join(u' ').contains(QStringLiteral("front")), qPrintable(files.join(u' ')));
+}
+
+void TestLookup::cache_data() {
+    QTest::addColumn<QByteArray>("entry"); // empty: written through the cache itself
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("ageHours");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("shown");
+    const QString cached = QStringLiteral("Cached|丸バンド|丸の盤|丸バンド|1|20000000|");
+    const QString looked = QStringLiteral("一曲目|丸バンド|丸の盤|丸バンド|1|20000000|");
+    const QString none = QStringLiteral("Track 1||||1|20000000|");
+    QTest::newRow("a fresh answer") << QByteArray() << true << 24 * 20 << false << cached;
+    QTest::newRow("an expired answer") << QByteArray() << true << 24 * 40 << true << looked;
+    QTest::newRow("not found, an hour ago") << QByteArray() << false << 1 << false << none;
+    QTest::newRow("not found, yesterday") << QByteArray() << false << 25 << true << looked;
+    QTest::newRow("a damaged entry")
+        << QByteArray("{\"format\":1,\"disc\":") << true << 0 << true << looked;
+    QTest::newRow("an entry of another disc")
+        << QByteArray(R"({"format":1,"disc":"other","fetched":"2026-01-01T00:00:00Z",)"
+                      R"("found":false})")
+        << false << 0 << true << looked;
+}
+
+void TestLookup::cache() {
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, found);
+    QFETCH(int, ageHours);
+    QFETCH(bool, asked);
+    QFETCH(QString, shown);
+    const metadata::MetadataCache cache(cache_->filePath("qmaru"));
+    if (entry.isEmpty()) {
+        metadata::MetadataCache::Entry written;
+        written.fetched = QDateTime::currentDateTimeUtc().addSecs(-3600LL * ageHours);
+        written.found = found;
+        if (found) {
+            written.answer = FoundAnswer(QStringLiteral("Cached"));
+            written.cover = QLatin1String(metadata::MetadataCache::kNoCover);
+        }
+        QVERIFY(cache.Store(discId_, written));
+    } else {
+        QVERIFY(QDir().mkpath(cache_->filePath("qmaru")));
+        QFile file(CachePath(discId_ + ".json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry);
+    }
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
+    services_->Script(CoverPath().toUtf8(), {{404, "", "text/plain"}});
+    QVERIFY(Start());
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 15000);
+    if (!asked)
+        QTest::qWait(2000);
+    QCOMPARE(services_->Connections() > 0, asked);
+    // What was asked afresh replaced the entry.
+    const auto now = cache.Load(discId_);
+    QVERIFY(now);
+    if (asked)
+        QVERIFY(now->fetched.secsTo(QDateTime::currentDateTimeUtc()) < 120);
+}
+
+void TestLookup::switchedOff() {
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
+    QVERIFY(Start({}, false));
+    Playerctl({QStringLiteral("next")});
+    QTest::qWait(3000);
+    QCOMPARE(services_->Connections(), 0);
+    QCOMPARE(Shown(), QStringLiteral("Track 2||||2|20000000|"));
+    QVERIFY(!QFile::exists(cache_->filePath("qmaru")));
+}
+
+QTEST_GUILESS_MAIN(TestLookup)
+#include "tst_lookup.moc"
