@@ -16,6 +16,8 @@ constexpr qint64 kMaxRetryAfterMs = 60'000;
 WebClient::WebClient(QObject* parent)
     : QObject(parent) {
     gate_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and the services count.
+    gate_.setTimerType(Qt::PreciseTimer);
     connect(&gate_, &QTimer::timeout, this, &WebClient::StartNext);
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, &WebClient::OnTimeout);
@@ -39,6 +41,7 @@ void WebClient::CancelAll() {
     gate_.stop();
     timeout_.stop();
     if (QNetworkReply* reply = reply_.data()) {
+        sinceEnd_.start();
         reply_.clear();
         reply->disconnect(this);
         reply->abort();
@@ -49,7 +52,7 @@ void WebClient::CancelAll() {
 void WebClient::Schedule() {
     if (reply_ || queue_.empty() || gate_.isActive())
         return;
-    const qint64 left = sinceStart_.isValid() ? waitMs_ - sinceStart_.elapsed() : 0;
+    const qint64 left = sinceEnd_.isValid() ? waitMs_ - sinceEnd_.elapsed() : 0;
     gate_.start(int(std::clamp<qint64>(left, 0, kMaxRetryAfterMs)));
 }
 
@@ -65,7 +68,6 @@ void WebClient::StartNext() {
     request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
     if (!next.accept.isEmpty())
         request.setRawHeader("Accept", next.accept);
-    sinceStart_.start();
     waitMs_ = kSpacingMs;
     reply_ = manager_->get(request);
     connect(reply_.data(), &QNetworkReply::finished, this, &WebClient::OnFinished);
@@ -80,6 +82,7 @@ void WebClient::OnTimeout() {
     QNetworkReply* reply = reply_.data();
     if (!reply)
         return;
+    sinceEnd_.start();
     reply_.clear();
     reply->disconnect(this);
     reply->abort();
@@ -91,6 +94,7 @@ void WebClient::OnFinished() {
     QNetworkReply* reply = reply_.data();
     if (!reply)
         return;
+    sinceEnd_.start();
     reply_.clear();
     reply->deleteLater();
     timeout_.stop();

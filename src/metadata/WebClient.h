@@ -14,10 +14,11 @@ class QNetworkReply;
 
 namespace metadata {
 
-// HTTP GETs one at a time, as the web services ask of their clients: requests start at least a
-// second apart, a 503 is answered by waiting longer each time (or as long as Retry-After
-// says), and a request that does not finish within a bound is given up. Everything runs on the
-// user-interface thread's event loop; nothing here ever waits.
+// HTTP GETs one at a time, as the web services ask of their clients: a request starts a second
+// or more after the last one ended, so they arrive at least a second apart; a 503 is answered by
+// waiting longer each time (or as long as Retry-After says), and a request that does not finish
+// within a bound is given up. Everything runs on the user-interface thread's event loop; nothing
+// here ever waits.
 class WebClient : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +61,8 @@ private:
     QNetworkAccessManager* manager_ = nullptr; // made on the first request
     std::deque<Request> queue_;
     QPointer<QNetworkReply> reply_;
-    QElapsedTimer sinceStart_; // of the last request
-    qint64 waitMs_ = 0;        // before the next may start, counted from the last start
+    QElapsedTimer sinceEnd_; // of the last request
+    qint64 waitMs_ = 0;      // before the next may start, counted from the last end
     QTimer gate_;
     QTimer timeout_;
 };
