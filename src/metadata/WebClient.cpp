@@ -1,8 +1,7 @@
 #include "WebClient.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "TransportLoader.h"
+
 #include <algorithm>
 
 namespace metadata {
@@ -40,93 +39,82 @@ void WebClient::CancelAll() {
     queue_.clear();
     gate_.stop();
     timeout_.stop();
-    if (QNetworkReply* reply = reply_.data()) {
+    if (busy_) {
+        busy_ = false;
         sinceEnd_.start();
-        reply_.clear();
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+        transport_->Abort();
     }
 }
 
 void WebClient::Schedule() {
-    if (reply_ || queue_.empty() || gate_.isActive())
+    if (busy_ || queue_.empty() || gate_.isActive())
         return;
     const qint64 left = sinceEnd_.isValid() ? waitMs_ - sinceEnd_.elapsed() : 0;
     gate_.start(int(std::clamp<qint64>(left, 0, kMaxRetryAfterMs)));
 }
 
 void WebClient::StartNext() {
-    if (reply_ || queue_.empty())
+    if (busy_ || queue_.empty())
         return;
-    if (!manager_) {
-        manager_ = new QNetworkAccessManager(this);
-        manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!unavailable_.isEmpty()) {
+        Finish({true, 0, {}, unavailable_});
+        return;
+    }
+    if (!transport_) {
+        if (!loader_) {
+            loader_ = new TransportLoader(this);
+            loader_->Start([this](std::unique_ptr<HttpTransport> transport, QString why) {
+                OnLoaded(std::move(transport), why);
+            });
+        }
+        return;
     }
     const Request& next = queue_.front();
-    QNetworkRequest request(next.url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
-    if (!next.accept.isEmpty())
-        request.setRawHeader("Accept", next.accept);
+    busy_ = true;
     waitMs_ = kSpacingMs;
-    reply_ = manager_->get(request);
-    connect(reply_.data(), &QNetworkReply::finished, this, &WebClient::OnFinished);
-    connect(reply_.data(), &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxBody)
-            OnTimeout();
-    });
     timeout_.start(kTimeoutMs);
+    transport_->Get(next.url, UserAgent(), next.accept,
+                    [this](const HttpTransport::Reply& reply) { OnReply(reply); });
+}
+
+void WebClient::OnLoaded(std::unique_ptr<HttpTransport> transport, const QString& why) {
+    transport_ = std::move(transport);
+    if (!transport_)
+        unavailable_ = QStringLiteral("no network module: ") + why;
+    Schedule();
 }
 
 void WebClient::OnTimeout() {
-    QNetworkReply* reply = reply_.data();
-    if (!reply)
+    if (!busy_)
         return;
+    busy_ = false;
     sinceEnd_.start();
-    reply_.clear();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    transport_->Abort();
     Finish({true, 0, {}, QStringLiteral("no answer in time")});
 }
 
-void WebClient::OnFinished() {
-    QNetworkReply* reply = reply_.data();
-    if (!reply)
-        return;
+void WebClient::OnReply(const HttpTransport::Reply& reply) {
+    busy_ = false;
     sinceEnd_.start();
-    reply_.clear();
-    reply->deleteLater();
     timeout_.stop();
-    Answer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An HTTP status with an error (404, 503) is an answer; no status, or a transfer cut
-    // short, is not.
-    const int error = int(reply->error());
-    const bool httpError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
-    answer.failed = answer.status == 0 || (error != 0 && !httpError);
-    if (answer.failed)
-        answer.why = reply->errorString();
-    else
-        answer.body = reply->read(kMaxBody + 1);
-    if (answer.body.size() > kMaxBody)
-        answer = {true, 0, {}, QStringLiteral("too large an answer")};
-
-    if (!answer.failed && answer.status == 503 && queue_.front().attempt + 1 < kAttempts) {
+    if (!reply.failed && reply.status == 503 && queue_.front().attempt + 1 < kAttempts) {
         Request& again = queue_.front();
         ++again.attempt;
         // Two seconds, then four, ...; longer if the service says so.
         qint64 backoff = qint64(kSpacingMs) << again.attempt;
         bool ok = false;
-        const qint64 retryAfter = reply->rawHeader("Retry-After").trimmed().toLongLong(&ok);
+        const qint64 retryAfter = reply.retryAfter.trimmed().toLongLong(&ok);
         if (ok && retryAfter > 0)
             backoff = std::max(backoff, std::min(retryAfter * 1000, kMaxRetryAfterMs));
         waitMs_ = backoff;
         Schedule();
         return;
     }
-    if (answer.status == 503)
+    Answer answer{reply.failed, reply.status, reply.body, reply.why};
+    if (!answer.failed && answer.status == 503) {
         answer.failed = true;
+        answer.why = QStringLiteral("the service stayed busy");
+    }
     Finish(answer);
 }
 

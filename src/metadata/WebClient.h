@@ -1,24 +1,25 @@
 #pragma once
 
+#include "HttpTransport.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace metadata {
 
+class TransportLoader;
+
 // HTTP GETs one at a time, as the web services ask of their clients: a request starts a second
-// or more after the last one ended, so they arrive at least a second apart; a 503 is answered by
-// waiting longer each time (or as long as Retry-After says), and a request that does not finish
-// within a bound is given up. Everything runs on the user-interface thread's event loop; nothing
-// here ever waits.
+// or more after the last one ended, so they arrive at least a second apart; a 503 is answered
+// by waiting longer each time (or as long as Retry-After says), and a request that does not
+// finish within a bound is given up. Everything runs on the user-interface thread's event loop;
+// nothing here ever waits. The network itself is loaded with the first request.
 class WebClient : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ public:
     static constexpr int kSpacingMs = 1000;
     static constexpr int kTimeoutMs = 10000;
     static constexpr int kAttempts = 3; // of a request answered 503
-    static constexpr qint64 kMaxBody = 4 << 20;
 
     explicit WebClient(QObject* parent = nullptr);
     ~WebClient() override;
@@ -54,13 +54,16 @@ private:
     };
     void Schedule();
     void StartNext();
-    void OnFinished();
+    void OnLoaded(std::unique_ptr<HttpTransport> transport, const QString& why);
+    void OnReply(const HttpTransport::Reply& reply);
     void OnTimeout();
     void Finish(const Answer& answer);
 
-    QNetworkAccessManager* manager_ = nullptr; // made on the first request
+    std::unique_ptr<HttpTransport> transport_;
+    TransportLoader* loader_ = nullptr; // made on the first request
+    QString unavailable_;               // why there is no transport
     std::deque<Request> queue_;
-    QPointer<QNetworkReply> reply_;
+    bool busy_ = false;      // the queue's first request is in flight
     QElapsedTimer sinceEnd_; // of the last request
     qint64 waitMs_ = 0;      // before the next may start, counted from the last end
     QTimer gate_;

@@ -58,6 +58,9 @@ void CheckTree(const QString& root) {
     const QString usr = root + QStringLiteral("/usr");
     const QFileInfo program(usr + QStringLiteral("/bin/qmaru"));
     QVERIFY2(program.isFile() && program.isExecutable(), qPrintable(program.filePath()));
+    // Where the program looks for its network module: ../lib/qmaru/ from bin/.
+    const QFileInfo network(usr + QStringLiteral("/lib/qmaru/qmaru-network.so"));
+    QVERIFY2(network.isFile(), qPrintable(network.filePath()));
 
     const QString desktop = usr + QStringLiteral("/share/applications/qmaru.desktop");
     QVERIFY(QFileInfo::exists(desktop));
@@ -109,7 +112,8 @@ void TestInstall::installPutsFilesWhereDesktopsLook() {
     while (it.hasNext())
         files.append(QDir(root.path()).relativeFilePath(it.next()));
     files.sort();
-    QCOMPARE(files, QStringList({"usr/bin/qmaru", "usr/share/applications/qmaru.desktop",
+    QCOMPARE(files, QStringList({"usr/bin/qmaru", "usr/lib/qmaru/qmaru-network.so",
+                                 "usr/share/applications/qmaru.desktop",
                                  "usr/share/icons/hicolor/32x32/apps/qmaru.png",
                                  "usr/share/metainfo/qmaru.metainfo.xml"}));
 }
@@ -129,9 +133,9 @@ void TestInstall::packageDeclaresItsNeedsAndStarts() {
     QStringList names;
     for (const QString& entry : depends.out.split(u',', Qt::SkipEmptyParts))
         names.append(entry.trimmed().section(u' ', 0, 0));
-    for (const char* needed :
-         {"libqt6widgets6", "libqt6dbus6", "libcdio19", "libcdio-paranoia2", "libcdio-cdda2",
-          "libpulse0", "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho"})
+    for (const char* needed : {"libqt6widgets6", "libqt6dbus6", "libqt6network6", "libcdio19",
+                               "libcdio-paranoia2", "libcdio-cdda2", "libpulse0", "libdiscid0",
+                               "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho"})
         QVERIFY2(names.contains(QLatin1String(needed)), needed);
     // Every dependency is a package apt knows, so apt can install it on a machine like this.
     const Result simulate = Run(QStringLiteral("apt-get"), {"install", "-s", "-q", deb});
