@@ -1,7 +1,7 @@
 #include "CdioHandle.h"
 
 #include "CdioLog.h"
-#include "CueSheetCheck.h"
+#include "CueSheetText.h"
 
 #include <utility>
 
@@ -24,7 +24,9 @@ CdioHandle& CdioHandle::operator=(CdioHandle&& other) noexcept {
 
 CdioHandle CdioHandle::open(const std::string& source) {
     CdioLog::install();
-    if (!CueSheetCheck::problem(source).empty())
+    // Cue sheets are libcue's: libcdio 2.1 reads past its track table on some, and would parse a
+    // .bin's sheet too.
+    if (CueSheetText::isSheet(source) || CueSheetText::isSheet(CueSheetText::sheetBeside(source)))
         return {};
     return CdioHandle(cdio_open(source.c_str(), DRIVER_UNKNOWN));
 }

@@ -3,9 +3,11 @@
 #include "CdioHandle.h"
 #include "CdioLog.h"
 #include "CdioToc.h"
-#include "CueSheetCheck.h"
+#include "CueSheetText.h"
 #include "DriveMedium.h"
 #include "ImageMedium.h"
+#include "RipLayout.h"
+#include "RipMedium.h"
 
 #include <cdio/device.h>
 #include <cstdlib>
@@ -27,6 +29,17 @@ std::string defaultDevice() {
     std::string name = device;
     std::free(device);
     return name;
+}
+
+std::unique_ptr<Medium> openRip(const std::string& name, std::string* error) {
+    std::string problem;
+    bool damaged = false;
+    auto layout = RipLayout::read(name, problem, &damaged);
+    if (!layout)
+        return failWith(error,
+                        damaged ? "The disc image \"" + name + "\" is damaged: " + problem + "."
+                                : "Cannot open \"" + name + "\" as a disc image: " + problem + ".");
+    return std::make_unique<RipMedium>(name, std::move(*layout));
 }
 
 } // namespace
@@ -53,8 +66,10 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
         return failWith(error,
                         "Cannot open \"" + name + "\": it is a folder, not a drive or disc image.");
 
-    if (const std::string why = CueSheetCheck::problem(name); !why.empty())
-        return failWith(error, "Cannot open \"" + name + "\" as a disc image: " + why + ".");
+    if (S_ISREG(st.st_mode) && CueSheetText::isSheet(name))
+        return openRip(name, error);
+    if (const std::string sheet = CueSheetText::sheetBeside(name); !sheet.empty())
+        return openRip(sheet, error); // a .bin is its sheet's disc
     CdioLog::clearLast();
     CdioHandle cdio = CdioHandle::open(name);
     if (!cdio) {

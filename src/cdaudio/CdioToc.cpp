@@ -32,7 +32,10 @@ std::optional<Toc> CdioToc::read(CdIo_t* cdio, std::string* problem) {
         if (pregapStart != CDIO_INVALID_LSN && pregapStart >= 0 && pregapStart < start)
             pregap = start - pregapStart;
         const bool audio = cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO;
-        toc.tracks.push_back(Track{n, start, 0, audio, pregap});
+        Track entry{n, start, 0, audio, pregap};
+        entry.preEmphasis =
+            audio && cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE;
+        toc.tracks.push_back(entry);
     }
     for (std::size_t i = 0; i < toc.tracks.size(); ++i) {
         const Lsn end = i + 1 < toc.tracks.size() ? toc.tracks[i + 1].start : leadout;

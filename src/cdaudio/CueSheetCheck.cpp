@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace cdaudio {
@@ -14,63 +13,162 @@ std::string upper(std::string word) {
     return word;
 }
 
-bool isCueFile(const std::string& path) {
-    return path.size() >= 4 && upper(path.substr(path.size() - 4)) == ".CUE";
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-// The word after FILE's name: the name may be quoted and hold spaces.
-std::string fileType(const std::string& line, std::size_t afterKeyword) {
-    std::size_t at = line.find_first_not_of(" \t", afterKeyword);
-    if (at == std::string::npos)
-        return {};
-    if (line[at] == '"') {
-        at = line.find('"', at + 1);
-        if (at == std::string::npos)
-            return {};
+// FILE's name and type. A quoted name may hold spaces but no quote; `problem` says what is wrong.
+bool splitFileLine(const std::string& line, std::size_t at, std::string& name, std::string& type,
+                   std::string& problem) {
+    while (at < line.size() && isBlank(line[at]))
         ++at;
-    } else {
-        at = line.find_first_of(" \t", at);
+    if (at >= line.size()) {
+        problem = "a FILE line without a file name";
+        return false;
     }
-    std::istringstream rest(at == std::string::npos ? std::string() : line.substr(at));
-    std::string type;
-    rest >> type;
-    return upper(type);
+    if (line[at] == '"') {
+        const std::size_t close = line.find('"', at + 1);
+        if (close == std::string::npos) {
+            problem = "a FILE line whose name has no closing quote";
+            return false;
+        }
+        name = line.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (at < line.size() && !isBlank(line[at])) {
+            problem = "a quoted file name with a quote inside it";
+            return false;
+        }
+    } else {
+        const std::size_t end = std::min(line.size(), line.find_first_of(" \t", at));
+        name = line.substr(at, end - at);
+        at = end;
+    }
+    std::istringstream rest(line.substr(at));
+    std::string extra;
+    rest >> type >> extra;
+    type = upper(type);
+    if (type != "BINARY" && type != "MOTOROLA" && type != "WAVE" && type != "FLAC" &&
+        type != "AIFF" && type != "MP3") {
+        problem = type.empty() ? "a FILE line without a known file type"
+                               : "a FILE line without a known file type (\"" + type + "\")";
+        return false;
+    }
+    if (!extra.empty()) {
+        problem = "a FILE line with more after its file type";
+        return false;
+    }
+    if (name.empty()) {
+        problem = "a FILE line with an empty file name";
+        return false;
+    }
+    return true;
+}
+
+bool twoDigitsAtMost(const std::string& word) {
+    return !word.empty() && word.size() <= 2 &&
+           std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "mm:ss:ff" in frames; -1 when it is not one.
+long msf(const std::string& word) {
+    int m = 0;
+    int sec = 0;
+    int f = 0;
+    char c1 = 0;
+    char c2 = 0;
+    std::istringstream in(word);
+    if (!(in >> m >> c1 >> sec >> c2 >> f) || c1 != ':' || c2 != ':' || m < 0 || sec < 0 ||
+        sec > 59 || f < 0 || f > 74 || m > 99 || in.peek() != std::char_traits<char>::eof())
+        return -1;
+    return (m * 60L + sec) * 75 + f;
 }
 
 } // namespace
 
-std::string CueSheetCheck::problem(const std::string& path) {
-    if (!isCueFile(path))
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {}; // libcdio reports what it cannot read
-    int expected = 1;
+CueSheetCheck::Outline CueSheetCheck::outline(const std::string& utf8) {
+    Outline out;
+    std::istringstream in(utf8);
     int lineNumber = 0;
+    const auto fail = [&](const std::string& why) {
+        out.problem = why + " (line " + std::to_string(lineNumber) + ")";
+        return out;
+    };
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
-        const std::string where = " (line " + std::to_string(lineNumber) + ")";
+        if (lineNumber > kMaxLines) {
+            out.problem = "the sheet is longer than a cue sheet can be (more than " +
+                          std::to_string(kMaxLines) + " lines)";
+            return out;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
         keyword = upper(keyword);
         if (keyword == "FILE") {
-            const std::string type = fileType(line, line.find_first_not_of(" \t") + 4);
-            if (type != "BINARY" && type != "MOTOROLA" && type != "WAVE" && type != "AIFF" &&
-                type != "MP3")
-                return "a FILE line without a known file type" + where;
+            File file;
+            std::string why;
+            if (!splitFileLine(line, line.find_first_not_of(" \t") + 4, file.name, file.type, why))
+                return fail(why);
+            out.files.push_back(std::move(file));
         } else if (keyword == "TRACK") {
             std::string number;
+            std::string mode;
+            words >> number >> mode;
+            const int expected = out.tracks.empty() ? 0 : out.tracks.back().number + 1;
+            if (!twoDigitsAtMost(number) || std::stoi(number) == 0 ||
+                (expected != 0 && std::stoi(number) != expected))
+                return fail("its tracks are not numbered one up from the first, at most 99");
+            if (out.files.empty())
+                return fail("a TRACK line before any FILE line");
+            if (mode.empty())
+                return fail("a TRACK line without a mode");
+            if (!out.tracks.empty() && out.tracks.back().index1File < 0)
+                return fail("track " + std::to_string(out.tracks.back().number) +
+                            " has no INDEX 01");
+            out.tracks.push_back(Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
+        } else if (keyword == "PREGAP" || keyword == "POSTGAP") {
+            std::string length;
+            words >> length;
+            if (out.tracks.empty())
+                return fail("a " + keyword + " line outside a track");
+            const long frames = msf(length);
+            if (frames < 0)
+                return fail("a " + keyword + " line without a length mm:ss:ff");
+            (keyword == "PREGAP" ? out.tracks.back().pregap : out.tracks.back().postgap) = frames;
+        } else if (keyword == "INDEX") {
+            std::string number;
             words >> number;
-            const bool digits = !number.empty() && number.size() <= 2 &&
-                                std::all_of(number.begin(), number.end(),
-                                            [](unsigned char c) { return std::isdigit(c); });
-            if (!digits || std::stoi(number) != expected)
-                return "its tracks are not numbered 1, 2, 3, ... up to 99" + where;
-            ++expected;
+            if (out.tracks.empty())
+                return fail("an INDEX line outside a track");
+            if (!twoDigitsAtMost(number))
+                return fail("an INDEX line without an index number");
+            const int index = std::stoi(number);
+            const int file = static_cast<int>(out.files.size()) - 1;
+            Track& track = out.tracks.back();
+            if (index == 0) {
+                if (track.index0File >= 0 || track.index1File >= 0)
+                    return fail("an INDEX 00 out of order");
+                track.index0File = file;
+            } else if (index == 1) {
+                if (track.index1File >= 0)
+                    return fail("a second INDEX 01");
+                track.index1File = file;
+            } else if (track.index1File < 0) {
+                return fail("an INDEX before INDEX 01");
+            }
         }
     }
-    return {};
+    if (out.tracks.empty()) {
+        out.problem = "the sheet has no tracks";
+        return out;
+    }
+    if (out.tracks.back().index1File < 0) {
+        out.problem = "track " + std::to_string(out.tracks.back().number) + " has no INDEX 01";
+        return out;
+    }
+    return out;
 }
 
 } // namespace cdaudio

@@ -1,16 +1,39 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cdaudio {
 
-// Looks over a cue sheet before libcdio parses it. libcdio 2.1 reads past its track table for
-// tracks not numbered 1, 2, 3, ... and leaks on a FILE line of unknown type, so such sheets
-// never reach it. Anything that is not a .cue file passes.
+// Looks over a cue sheet's lines before libcue parses it, for what libcue either cannot tell us
+// or gets wrong: the track numbers (libcue numbers its tracks 1, 2, 3, ...), the FILE line each
+// INDEX falls under (libcue names the wrong file for tracks after a FILE line inside a track),
+// and lines libcue would skip with a message on stderr instead of failing: unknown FILE types,
+// quotes inside quoted names, tracks out of sequence; and PREGAP and POSTGAP as written.
 class CueSheetCheck {
 public:
-    // "" when libcdio may open `path`, else why not, in English.
-    static std::string problem(const std::string& path);
+    static constexpr int kMaxLines = 5000;
+
+    struct File {
+        std::string name; // as written, unquoted
+        std::string type; // upper case: BINARY, MOTOROLA, WAVE, FLAC, AIFF, MP3
+    };
+    struct Track {
+        int number = 0;
+        std::string mode;    // upper case: AUDIO, MODE1/2352, ...
+        int index0File = -1; // which of `files` INDEX 00 lies in; -1: no INDEX 00
+        int index1File = -1;
+        long pregap = 0;  // PREGAP frames (libcue mixes INDEX 00 into its own figure)
+        long postgap = 0; // POSTGAP frames
+    };
+    struct Outline {
+        std::string problem; // "" when the sheet may go on to libcue; else why not, in English
+        std::vector<File> files;
+        std::vector<Track> tracks;
+    };
+
+    // Tracks may start at any number from 1 to 99 but must then count up by one.
+    static Outline outline(const std::string& utf8);
 };
 
 } // namespace cdaudio

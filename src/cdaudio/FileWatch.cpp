@@ -1,23 +1,34 @@
 #include "FileWatch.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <sys/inotify.h>
 
 namespace cdaudio {
 
-FileWatch::FileWatch(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+FileWatch::FileWatch(const std::string& path)
+    : FileWatch(std::vector<std::string>{path}) {}
+
+FileWatch::FileWatch(const std::vector<std::string>& paths) {
     UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd)
+        return;
     // No IN_MODIFY: a writer closes the file when done, and every write in a busy folder would
     // wake us.
     constexpr std::uint32_t kMask = IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                     IN_ONLYDIR;
-    if (fd && ::inotify_add_watch(fd.get(), folder.c_str(), kMask) >= 0)
-        fd_ = std::move(fd);
+    for (const auto& path : paths) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        // The same folder twice gives the same watch descriptor.
+        const int watch = ::inotify_add_watch(fd.get(), folder.c_str(), kMask);
+        if (watch < 0)
+            return;
+        files_.emplace_back(watch, slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    fd_ = std::move(fd);
 }
 
 bool FileWatch::takeChange() {
@@ -31,9 +42,10 @@ bool FileWatch::takeChange() {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             const char* name = buffer + at + sizeof event;
-            // The folder itself went away or moved: the file did too.
-            if (event.len == 0 || name_ == name)
-                about = true;
+            // The folder itself went away or moved: its files did too.
+            about = about || std::any_of(files_.begin(), files_.end(), [&](const auto& file) {
+                        return file.first == event.wd && (event.len == 0 || file.second == name);
+                    });
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }

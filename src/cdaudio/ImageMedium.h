@@ -28,6 +28,7 @@ public:
     bool changed() override;
     int changeFd() const override { return watch_.fd(); }
     bool takeChange() override { return watch_.takeChange(); }
+    std::vector<std::string> files() const override { return {path_}; }
 
 private:
     std::string path_;

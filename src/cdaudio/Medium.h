@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cdaudio {
 
@@ -28,6 +30,9 @@ public:
     virtual int changeFd() const { return -1; }
     // Reads what is pending on changeFd(); true if it may concern this disc.
     virtual bool takeChange() { return false; }
+    // The files the disc is made of (an image, or a cue sheet and the audio it names), whose
+    // changes are the disc's; empty for a drive.
+    virtual std::vector<std::string> files() const { return {}; }
 };
 
 } // namespace cdaudio

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <poll.h>
 #include <utility>
@@ -27,6 +28,17 @@ Lsn firstAudioStart(const Toc& toc) {
         if (track.audio)
             return track.start;
     return toc.tracks.empty() ? 0 : toc.tracks.front().start;
+}
+
+// A track's flags hold from its INDEX 00 on, as the disc's subchannel has them.
+bool preEmphasisAt(const Toc& toc, Lsn lsn) {
+    bool flagged = false;
+    for (const Track& track : toc.tracks) {
+        if (track.start - track.pregap > lsn)
+            break;
+        flagged = track.audio && track.preEmphasis;
+    }
+    return flagged;
 }
 
 } // namespace
@@ -414,6 +426,13 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
         return;
     }
     const std::uint64_t session = session_;
+    std::array<bool, kBlockSectors> flagged{};
+    for (int i = 0; i < span.count; ++i)
+        flagged[static_cast<std::size_t>(i)] = toc_ && preEmphasisAt(*toc_, span.lsn + i);
+    if (session != filterSession_) {
+        deemphasis_.reset(); // a new stream: the last play's samples are no history
+        filterSession_ = session;
+    }
     lock.unlock();
     if (!medium_->readAudio(span.lsn, span.count, block.data())) {
         // Keep what can be read: only the bad sectors become silence.
@@ -423,6 +442,10 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
                 std::memset(sector, 0, kSectorBytes);
         }
     }
+    for (int i = 0; i < span.count; ++i)
+        deemphasis_.process(reinterpret_cast<std::int16_t*>(block.data()) +
+                                static_cast<std::size_t>(i) * kSectorBytes / 2,
+                            kSectorBytes / 4, flagged[static_cast<std::size_t>(i)]);
     lock.lock();
     if (session != session_ || !reading_)
         return; // superseded while reading

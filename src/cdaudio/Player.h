@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioBuffer.h"
+#include "Deemphasis.h"
 #include "Medium.h"
 #include "PlayRange.h"
 #include "SoundOutput.h"
@@ -18,7 +19,8 @@
 
 namespace cdaudio {
 
-// Plays a Medium digitally into the PulseAudio server.
+// Plays a Medium digitally into the PulseAudio server. Tracks flagged as pre-emphasised play
+// through de-emphasis; all other audio reaches the server bit for bit.
 //
 // Inside, a disc thread reads ahead in blocks of 1/3 s into a 3 s buffer and probes the tray,
 // and an audio thread feeds the stream; libpulse's own thread only records and signals. The
@@ -132,6 +134,9 @@ private:
     std::int64_t heardUsec_ = 0;
     Clock::time_point heardAt_;
     bool heardRunning_ = false;
+    // disc thread only: pre-emphasised tracks are filtered as they are read
+    Deemphasis deemphasis_;
+    std::uint64_t filterSession_ = 0;
 
     std::function<void(bool)> callback_;
 

@@ -17,6 +17,7 @@ struct Track {
     Lsn length; // frames up to the next track's start (or the lead-out)
     bool audio;
     Lsn pregap = 0; // INDEX 00 frames before `start`, counted in the previous track's length
+    bool preEmphasis = false; // mastered with 50/15 us pre-emphasis: played through de-emphasis
 };
 
 struct Toc {

@@ -1,5 +1,6 @@
-// The cue-sheet check in front of libcdio: sheets that would make libcdio read past its track
-// table (found by fuzz_discimage) are refused with a clear text, and ordinary sheets still open.
+// The cue-sheet check in front of libcue: the sheets fuzz_discimage found crashing libcdio (which
+// no longer reads cue sheets) and the ones libcue would misread are refused with a clear text or
+// open as the disc they describe, and ordinary sheets open.
 
 #include "CdioMedium.h"
 #include "CueSheetCheck.h"
@@ -42,22 +43,24 @@ void TestCueGuard::refused_data() {
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QString>("reason");
     const QByteArray file = "FILE \"disc.bin\" BINARY\n";
-    QTest::newRow("first track 82") << file + "  TRACK 82 AUDIO\n    INDEX 01 00:00:00\n"
-                                    << "not numbered 1, 2, 3, ... up to 99 (line 2)";
     QTest::newRow("a gap in the numbers")
         << file + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n"
                   "    INDEX 01 00:05:00\n"
-        << "not numbered 1, 2, 3, ... up to 99 (line 4)";
+        << "not numbered one up from the first, at most 99 (line 4)";
     QTest::newRow("track 100") << file + "  TRACK 100 AUDIO\n    INDEX 01 00:00:00\n"
                                << "not numbered";
     QTest::newRow("no number") << file + "  TRACK AUDIO\n"
                                << "not numbered";
     QTest::newRow("unknown file type") << QByteArray("FILE \"disc.bin\" BIINDEX 01 00:00:00\n")
-                                       << "without a known file type (line 1)";
+                                       << "without a known file type (\"BIINDEX\") (line 1)";
+    QTest::newRow("track 82 then 84")
+        << file + "  TRACK 82 AUDIO\n    INDEX 01 00:00:00\n  TRACK 84 AUDIO\n"
+                  "    INDEX 01 00:05:00\n"
+        << "not numbered one up from the first";
     QTest::newRow("no file type") << QByteArray("REM x\nFILE \"disc.bin\"\n  TRACK 01 AUDIO\n")
                                   << "without a known file type (line 2)";
     QTest::newRow("unterminated name")
-        << QByteArray("FILE \"disc.bin BINARY\n") << "without a known file type";
+        << QByteArray("FILE \"disc.bin BINARY\n") << "whose name has no closing quote (line 1)";
 }
 
 void TestCueGuard::refused() {
@@ -76,6 +79,11 @@ void TestCueGuard::refused() {
 void TestCueGuard::opens_data() {
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<int>("tracks");
+    // libcdio read past its track table on this one; now it is a disc whose first track is 82.
+    QTest::newRow("first track 82")
+        << QByteArray("FILE \"disc.bin\" BINARY\n  TRACK 82 AUDIO\n    INDEX 01 00:00:00\n"
+                      "  TRACK 83 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n")
+        << 2;
     QTest::newRow("bare name, one-digit number")
         << QByteArray("FILE disc.bin BINARY\n  TRACK 1 AUDIO\n    INDEX 01 00:00:00\n") << 1;
     QTest::newRow("CRLF line ends, extra spaces, a pregap")
@@ -93,7 +101,11 @@ void TestCueGuard::opens() {
     QFETCH(int, tracks);
     const QString cue = writeImage(sheet);
     QVERIFY(!cue.isEmpty());
-    QCOMPARE(QString::fromStdString(CueSheetCheck::problem(cue.toStdString())), QString());
+    QFile sheetFile(cue);
+    QVERIFY(sheetFile.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QString::fromStdString(CueSheetCheck::outline(sheetFile.readAll().toStdString()).problem),
+        QString());
     std::string error;
     const auto medium = openMedium(cue.toStdString(), &error);
     QVERIFY2(medium, error.c_str());
@@ -108,8 +120,12 @@ void TestCueGuard::generatedDiscOpens() {
     layout.pregapSeconds = 0.5;
     const testsupport::DiscImage disc(layout);
     QVERIFY2(disc.isValid(), qPrintable(disc.error()));
-    QCOMPARE(QString::fromStdString(CueSheetCheck::problem(disc.cuePath().toStdString())),
-             QString());
+    QFile sheet(disc.cuePath());
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const auto outline = CueSheetCheck::outline(sheet.readAll().toStdString());
+    QCOMPARE(QString::fromStdString(outline.problem), QString());
+    QCOMPARE(outline.tracks.size(), 3u);
+    QCOMPARE(outline.tracks[1].index0File, 0);
     std::string error;
     const auto medium = openMedium(disc.cuePath().toStdString(), &error);
     QVERIFY2(medium, error.c_str());

@@ -33,7 +33,7 @@ DiscImage::DiscImage(const Layout& layout, const QString& name) {
         arguments << QStringLiteral("--tone-seconds") << QString::number(layout.toneSeconds);
     if (!layout.cdTextFile.isEmpty())
         arguments << QStringLiteral("--cdtext") << layout.cdTextFile;
-    arguments << cuePath_ << layout.lengths;
+    arguments << layout.options << cuePath_ << layout.lengths;
 
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);

@@ -61,7 +61,8 @@ bool BinWriter::write(const std::string& path, std::string& error) const {
 bool BinWriter::writeTone(int fd, const TrackSpan& span, std::string& error) const {
     const long samples = (span.toneEnd - span.start) * kSamplesPerFrame;
     const long fade = std::min(kFadeSamples, samples / 2);
-    const double step = 2 * std::numbers::pi * toneOf(span.number) / kSampleRate;
+    const double hz = span.toneHz > 0 ? span.toneHz : toneOf(span.number);
+    const double step = 2 * std::numbers::pi * hz / kSampleRate;
     std::vector<unsigned char> chunk;
     chunk.reserve(kChunkFrames * kBytesPerFrame);
 

@@ -14,6 +14,7 @@ struct TrackSpan {
     long start = 0;       // INDEX 01
     long end = 0;         // one past the track's last frame
     long toneEnd = 0;     // one past the last frame carrying the tone
+    double toneHz = 0;    // 0: the track number's tone
 };
 
 std::vector<TrackSpan> layOutDisc(const Options& options);

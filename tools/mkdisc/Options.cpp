@@ -30,6 +30,11 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
         const std::string_view value = argv[++i];
+        if (takeRipOption(arg, value, options.rip, error)) {
+            if (!error.empty())
+                return false;
+            continue;
+        }
         if (arg == "--cdtext") {
             options.cdTextPath = value;
             continue;

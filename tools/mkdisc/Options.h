@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RipOptions.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct Options {
     std::string cdTextPath;
     std::string cuePath;
     std::vector<long> trackFrames;
+    RipOptions rip;
 };
 
 // Fills `options` from argv; on failure returns false with a one-line reason in `error`.

@@ -1,0 +1,70 @@
+#include "RipMedium.h"
+
+#include <cstring>
+
+namespace cdaudio {
+
+RipMedium::RipMedium(std::string sheet, RipLayout layout)
+    : sheet_(std::move(sheet))
+    , layout_(std::move(layout))
+    , watch_(std::in_place, files())
+    , loaded_(identities()) {}
+
+std::vector<std::string> RipMedium::files() const {
+    return layout_ ? layout_->files() : std::vector<std::string>{sheet_};
+}
+
+std::vector<FileIdentity> RipMedium::identities() const {
+    std::vector<FileIdentity> all;
+    for (const auto& path : files())
+        all.push_back(FileIdentity::of(path));
+    return all;
+}
+
+std::optional<Toc> RipMedium::readToc() {
+    if (!layout_ || identities() != loaded_) {
+        std::string problem;
+        const auto before = files();
+        layout_ = RipLayout::read(sheet_, problem);
+        if (files() != before)
+            watch_.emplace(files()); // the new sheet names other files
+        loaded_ = identities();
+    }
+    return layout_ ? std::optional<Toc>(layout_->toc()) : std::nullopt;
+}
+
+DiscText RipMedium::readCdText() {
+    return layout_ ? layout_->text() : DiscText{};
+}
+
+bool RipMedium::readAudio(Lsn lsn, int count, std::byte* out) {
+    if (count <= 0)
+        return true;
+    if (!layout_ || lsn < 0) {
+        std::memset(out, 0, static_cast<std::size_t>(count) * kSectorBytes);
+        return false;
+    }
+    return layout_->read(lsn, count, out);
+}
+
+Medium::Tray RipMedium::tray() {
+    const auto now = identities();
+    if (doorOpen_) {
+        if (now == ejected_)
+            return Tray::Open;
+        doorOpen_ = false;
+    }
+    return now.front().exists ? Tray::ClosedWithDisc : Tray::ClosedEmpty;
+}
+
+bool RipMedium::eject() {
+    doorOpen_ = true;
+    ejected_ = identities();
+    return true;
+}
+
+bool RipMedium::changed() {
+    return identities() != loaded_;
+}
+
+} // namespace cdaudio

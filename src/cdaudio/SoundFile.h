@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <sndfile.h>
+#include <string>
+
+namespace cdaudio {
+
+// One audio file of a rip, read through libsndfile as CD audio (s16 stereo at 44100 Hz).
+// Owns its SNDFILE. Move-only.
+class SoundFile {
+public:
+    enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
+
+    SoundFile() = default;
+    ~SoundFile();
+    SoundFile(SoundFile&& other) noexcept;
+    SoundFile& operator=(SoundFile&& other) noexcept;
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    // Opens `path`; empty with why not in `problem` (English, naming no file) when it cannot be
+    // read or is not 44.1 kHz 16-bit stereo.
+    static SoundFile open(const std::string& path, Kind kind, std::string& problem);
+
+    explicit operator bool() const noexcept { return file_ != nullptr; }
+    std::int64_t frames() const noexcept { return frames_; } // sample frames its header gives
+
+    // Reads `count` frames from `first` into `out` (interleaved s16 stereo); what the file does
+    // not hold (cut short, or past its end) becomes silence. False on a decoding error.
+    bool read(std::int64_t first, std::int64_t count, std::int16_t* out);
+
+private:
+    SNDFILE* file_ = nullptr;
+    std::int64_t frames_ = 0;
+    std::int64_t cursor_ = -1; // where the next read goes on without a seek; -1 unknown
+};
+
+} // namespace cdaudio

@@ -1,0 +1,425 @@
+// Ripped discs through libcue and libsndfile: the table of contents and the audio of every rip
+// layout qmaru-mkdisc writes, compared with the same disc as a .bin image; sheets that must be
+// refused, and how; sheet encodings; the door; and the de-emphasis filter's response.
+
+#include "CdioMedium.h"
+#include "Deemphasis.h"
+#include "DiscImage.h"
+#include "Player.h"
+#include "WaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace cdaudio;
+using testsupport::DiscImage;
+using testsupport::WaveFile;
+
+namespace {
+
+struct Expected {
+    int first;
+    QList<int> starts;
+    QList<int> lengths;
+    QList<int> pregaps;
+    QList<bool> audio;
+    QList<bool> emphasis;
+    int leadout;
+};
+
+void bumpMtime(const QString& path) {
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    const utimbuf times{st.st_atime, st.st_mtime + 5};
+    QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestRips : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layouts_data();
+    void layouts();
+    void badSheets_data();
+    void badSheets();
+    void encodings_data();
+    void encodings();
+    void shortFileIsSilenceAfter();
+    void door_data();
+    void door();
+    void binOpensThroughItsSheet();
+    void deemphasisResponse_data();
+    void deemphasisResponse();
+    void deemphasisSwitchesWithoutStep();
+};
+
+void TestRips::layouts_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("lengths");
+    QTest::addColumn<double>("pregap");
+    QTest::addColumn<double>("data");
+    QTest::addColumn<Expected>("want");
+    const QStringList three{"2", "1.5", "2.2"};
+    QTest::newRow("one FLAC") << QStringList{"--rip", "one"} << three << 0.0 << 0.0
+                              << Expected{1,         {0, 150, 263},      {150, 113, 165},
+                                          {0, 0, 0}, {true, true, true}, {false, false, false},
+                                          428};
+    QTest::newRow("one WAV per track")
+        << QStringList{"--rip", "per-track", "--rip-format", "wav"} << three << 0.0 << 0.0
+        << Expected{1,         {0, 150, 263},      {150, 113, 165},
+                    {0, 0, 0}, {true, true, true}, {false, false, false},
+                    428};
+    QTest::newRow("FLAC per track, INDEX 00 in the file before")
+        << QStringList{"--rip", "per-track"} << three << 1.0 << 0.0
+        << Expected{1,           {0, 225, 413},      {225, 188, 165},
+                    {0, 75, 75}, {true, true, true}, {false, false, false},
+                    578};
+    QTest::newRow("one FLAC, INDEX 00 pregaps")
+        << QStringList{"--rip", "one"} << three << 1.0 << 0.0
+        << Expected{1,           {0, 225, 413},      {225, 188, 165},
+                    {0, 75, 75}, {true, true, true}, {false, false, false},
+                    578};
+    QTest::newRow("one FLAC, PREGAP lines")
+        << QStringList{"--rip", "one", "--rip-pregaps", "command"} << three << 1.0 << 0.0
+        << Expected{1,           {0, 225, 413},      {225, 188, 165},
+                    {0, 75, 75}, {true, true, true}, {false, false, false},
+                    578};
+    QTest::newRow("WAV per track, PREGAP lines")
+        << QStringList{"--rip", "per-track", "--rip-format", "wav", "--rip-pregaps", "command"}
+        << three << 0.5 << 0.0 << Expected{1,           {0, 188, 339},      {188, 151, 165},
+                                           {0, 38, 38}, {true, true, true}, {false, false, false},
+                                           504};
+    QTest::newRow("first track 3, pre-emphasis on 4")
+        << QStringList{"--rip", "per-track", "--first-track", "3", "--pre-emphasis", "4"} << three
+        << 0.0 << 0.0 << Expected{3,         {0, 150, 263},      {150, 113, 165},
+                                  {0, 0, 0}, {true, true, true}, {false, true, false},
+                                  428};
+    QTest::newRow("a data track line")
+        << QStringList{"--rip", "one"} << QStringList{"2", "2"} << 0.0 << 1.0
+        << Expected{1,         {0, 150, 300},       {150, 150, 75},
+                    {0, 0, 0}, {true, true, false}, {false, false, false},
+                    375};
+}
+
+void TestRips::layouts() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, lengths);
+    QFETCH(double, pregap);
+    QFETCH(double, data);
+    QFETCH(Expected, want);
+    DiscImage::Layout layout;
+    layout.lengths = lengths;
+    layout.pregapSeconds = pregap;
+    layout.dataTrackSeconds = data;
+    layout.options = options;
+    const DiscImage rip(layout);
+    QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+    QVERIFY2(!QFile::exists(rip.binPath()), "a rip leaves no .bin");
+
+    std::string error;
+    auto medium = openMedium(rip.cuePath().toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    QCOMPARE(toc->firstTrack, want.first);
+    QCOMPARE(toc->lastTrack, want.first + int(want.starts.size()) - 1);
+    QCOMPARE(toc->leadout, want.leadout);
+    QCOMPARE(int(toc->tracks.size()), int(want.starts.size()));
+    for (int i = 0; i < want.starts.size(); ++i) {
+        const Track& track = toc->tracks[std::size_t(i)];
+        const QByteArray where = "track " + QByteArray::number(track.number);
+        QVERIFY2(track.number == want.first + i, where);
+        QVERIFY2(track.start == want.starts[i],
+                 where + " start " + QByteArray::number(track.start));
+        QVERIFY2(track.length == want.lengths[i], where + " length");
+        QVERIFY2(track.pregap == want.pregaps[i], where + " pregap");
+        QVERIFY2(track.audio == want.audio[i], where + " audio");
+        QVERIFY2(track.preEmphasis == want.emphasis[i], where + " pre-emphasis");
+    }
+    // The sheet's files are the disc: every one is named for watching.
+    const auto files = medium->files();
+    QCOMPARE(QString::fromStdString(files.front()), rip.cuePath());
+    for (const auto& file : files)
+        QVERIFY2(QFile::exists(QString::fromStdString(file)), file.c_str());
+
+    // Sector for sector the same audio as the disc written as one .bin (the PREGAP silence
+    // included), across every file boundary.
+    layout.options.clear();
+    for (int i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == "--first-track" || options[i] == "--pre-emphasis")
+            layout.options << options[i] << options[i + 1];
+    const DiscImage image(layout);
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    QFile bin(image.binPath());
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    const QByteArray disc = bin.readAll();
+    Lsn audioEnd = toc->leadout;
+    for (const Track& track : toc->tracks)
+        if (!track.audio) {
+            audioEnd = track.start;
+            break;
+        }
+    QVERIFY(disc.size() >= qsizetype(audioEnd) * kSectorBytes);
+    QByteArray read(qsizetype(audioEnd) * kSectorBytes, '\x5a');
+    QVERIFY(medium->readAudio(0, audioEnd, reinterpret_cast<std::byte*>(read.data())));
+    for (Lsn lsn = 0; lsn < audioEnd; ++lsn) {
+        const auto at = qsizetype(lsn) * kSectorBytes;
+        if (read.mid(at, kSectorBytes) != disc.mid(at, kSectorBytes))
+            QFAIL(qPrintable(QStringLiteral("sector %1 differs from the .bin").arg(lsn)));
+    }
+    // Read in odd pieces the same sectors come back (the decoder seeks where it must).
+    QByteArray piece(7 * kSectorBytes, '\0');
+    for (const Lsn at : {Lsn(audioEnd - 7), Lsn(audioEnd / 2), Lsn(3)}) {
+        QVERIFY(medium->readAudio(at, 7, reinterpret_cast<std::byte*>(piece.data())));
+        QVERIFY2(piece == disc.mid(qsizetype(at) * kSectorBytes, 7 * kSectorBytes),
+                 qPrintable(QString::number(at)));
+    }
+}
+
+void TestRips::badSheets_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("phrase");
+    const QByteArray track = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    QTest::newRow("missing file") << "FILE \"gone.wav\" WAVE\n" + track << false
+                                  << "the file \"gone.wav\" it names is missing";
+    QTest::newRow("48 kHz") << "FILE \"b48.wav\" WAVE\n" + track << false
+                            << "\"b48.wav\": it is not CD audio (48000 Hz, 2 channels, ";
+    QTest::newRow("mono") << "FILE \"mono.wav\" WAVE\n" + track << false
+                          << "\"mono.wav\": it is not CD audio (44100 Hz, 1 channel, ";
+    QTest::newRow("24-bit") << "FILE \"b24.wav\" WAVE\n" + track << false
+                            << "(44100 Hz, 2 channels, 24-bit; only 44.1 kHz 16-bit stereo";
+    QTest::newRow("garbage FLAC") << "FILE \"junk.flac\" WAVE\n" + track << false
+                                  << "\"junk.flac\": it cannot be read as audio";
+    QTest::newRow("10,000 lines") << QByteArray("REM x\n").repeated(10000) +
+                                         "FILE \"a.wav\" WAVE\n" + track
+                                  << false << "more than 5000 lines";
+    QTest::newRow("index past the file's end")
+        << "FILE \"a.wav\" WAVE\n" + track + "  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n"
+        << true << "INDEX 01 of track 2 lies past the end of \"a.wav\"";
+    QTest::newRow("INDEX 00 past the file before")
+        << "FILE \"a.wav\" WAVE\n" + track +
+               "  TRACK 02 AUDIO\n    INDEX 00 00:09:00\n"
+               "FILE \"a.wav\" WAVE\n    INDEX 01 00:00:00\n"
+        << true << "INDEX 00 of track 2 lies past the end of \"a.wav\"";
+    QTest::newRow("nested quotes") << "FILE \"a \"b\" c.wav\" WAVE\n" + track << false
+                                   << "a quoted file name with a quote inside it (line 1)";
+    QTest::newRow("unknown FILE type") << "FILE \"a.ogg\" OGG\n" + track << false
+                                       << "without a known file type (\"OGG\") (line 1)";
+    QTest::newRow("libcdio's leak case") << QByteArray("FILE \"disc.bin\" BIINDEX 01 00:00:00\n")
+                                         << false << "without a known file type";
+    QTest::newRow("not text") << QByteArray("FILE \"a.wav\" WAVE\n\x00\x01\x02\xff\xfe", 24)
+                              << false << "it is not a text file";
+    QTest::newRow("no tracks") << QByteArray("REM nothing\n") << true << "the sheet has no tracks";
+    QTest::newRow("a gap in the numbers")
+        << "FILE \"a.wav\" WAVE\n" + track + "  TRACK 03 AUDIO\n    INDEX 01 00:01:00\n"
+        << false << "not numbered one up from the first, at most 99 (line 4)";
+    QTest::newRow("track 100") << QByteArray("FILE \"a.wav\" WAVE\n  TRACK 100 AUDIO\n") << false
+                               << "at most 99 (line 2)";
+    QTest::newRow("no INDEX 01") << QByteArray("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n") << false
+                                 << "track 1 has no INDEX 01";
+    QTest::newRow("TRACK before FILE") << QByteArray(track + "FILE \"a.wav\" WAVE\n") << false
+                                       << "a TRACK line before any FILE line (line 1)";
+}
+
+void TestRips::badSheets() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, damaged);
+    QFETCH(QString, phrase);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto tone = WaveFile::tone(1000, 2 * 44100);
+    QVERIFY(WaveFile::write(dir.filePath("a.wav"), 44100, 2, 16, tone));
+    QVERIFY(WaveFile::write(dir.filePath("b48.wav"), 48000, 2, 16, tone));
+    QVERIFY(WaveFile::write(dir.filePath("mono.wav"), 44100, 1, 16, tone));
+    QVERIFY(WaveFile::write(dir.filePath("b24.wav"), 44100, 2, 24, tone));
+    QByteArray junk("fLaC");
+    for (int i = 0; i < 5000; ++i)
+        junk.append(char((i * 7919 + 13) % 251));
+    QVERIFY(writeBytes(dir.filePath("junk.flac"), junk));
+    const QString cue = dir.filePath("disc.cue");
+    QVERIFY(writeBytes(cue, sheet));
+
+    std::string error;
+    QVERIFY(!openMedium(cue.toStdString(), &error));
+    const QString text = QString::fromStdString(error);
+    const QString start = damaged ? QStringLiteral("The disc image \"%1\" is damaged: ").arg(cue)
+                                  : QStringLiteral("Cannot open \"%1\" as a disc image: ").arg(cue);
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    QVERIFY2(text.contains(phrase), qPrintable(text));
+    QVERIFY2(text.endsWith('.'), qPrintable(text));
+}
+
+void TestRips::encodings_data() {
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QString>("want");
+    QTest::newRow("UTF-8") << QByteArray("\xef\xbc\xb1\xe4\xb8\xb8 Caf\xc3\xa9")
+                           << QString::fromUtf8("Ｑ丸 Café");
+    QTest::newRow("UTF-8 with BOM")
+        << QByteArray("\xef\xbb\xbf") + QByteArray("\xe6\x97\xa5\xe6\x9c\xac")
+        << QString::fromUtf8("日本");
+    QTest::newRow("Shift_JIS kana")
+        << QByteArray("\x83\x65\x83\x58\x83\x67") << QString::fromUtf8("テスト");
+    QTest::newRow("Shift_JIS kanji and ASCII")
+        << QByteArray("\x93\xfa\x96\x7b 1985") << QString::fromUtf8("日本 1985");
+    QTest::newRow("Windows-1252 accents")
+        << QByteArray("Caf\xe9 Mot\xf6rhead") << QString::fromUtf8("Café Motörhead");
+    QTest::newRow("Windows-1252 read wrongly as Shift_JIS would be kanji")
+        << QByteArray("Ren\xe9"
+                      "e Fleming")
+        << QString::fromUtf8("Renée Fleming");
+    QTest::newRow("Windows-1252 quotes")
+        << QByteArray("\x93Hi\x94 \x96 Bj\xf8rk") << QString::fromUtf8("“Hi” – Bjørk");
+}
+
+void TestRips::encodings() {
+    QFETCH(QByteArray, title);
+    QFETCH(QString, want);
+    QTemporaryDir dir;
+    QVERIFY(WaveFile::write(dir.filePath("a.wav"), 44100, 2, 16, WaveFile::tone(1000, 44100)));
+    QByteArray sheet;
+    if (title.startsWith("\xef\xbb\xbf")) {
+        sheet = "\xef\xbb\xbf";
+        title = title.mid(3);
+    }
+    sheet += "PERFORMER \"" + title + "\"\nFILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"" +
+             title + "\"\n    INDEX 01 00:00:00\n";
+    QVERIFY(writeBytes(dir.filePath("disc.cue"), sheet));
+    std::string error;
+    auto medium = openMedium(dir.filePath("disc.cue").toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    QVERIFY(medium->readToc());
+    const DiscText text = medium->readCdText();
+    QCOMPARE(QString::fromStdString(text.at(1).title), want);
+    QCOMPARE(QString::fromStdString(text.at(0).performer), want);
+}
+
+void TestRips::shortFileIsSilenceAfter() {
+    // A FLAC cut off mid-way (an interrupted copy): its header's length stands, what it holds
+    // plays, the rest is silence.
+    DiscImage::Layout layout;
+    layout.lengths = {"3", "3"};
+    layout.options = {"--rip", "per-track"};
+    const DiscImage rip(layout);
+    QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+    const QString second = rip.dirPath() + "/disc-02.flac";
+    const qint64 size = QFileInfo(second).size();
+    QVERIFY(QFile::resize(second, size / 2));
+    std::string error;
+    auto medium = openMedium(rip.cuePath().toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    QCOMPARE(toc->leadout, 450);
+    QByteArray sector(kSectorBytes, '\x5a');
+    auto* out = reinterpret_cast<std::byte*>(sector.data());
+    medium->readAudio(160, 1, out); // early in track 2: audio
+    QVERIFY(sector.count('\0') < kSectorBytes / 2);
+    medium->readAudio(440, 1, out); // near its end: past what the file holds
+    QCOMPARE(sector, QByteArray(kSectorBytes, '\0'));
+}
+
+void TestRips::door_data() {
+    QTest::addColumn<QString>("touched");
+    QTest::newRow("the sheet") << "disc.cue";
+    QTest::newRow("an audio file") << "disc-02.wav";
+}
+
+void TestRips::door() {
+    QFETCH(QString, touched);
+    DiscImage::Layout layout;
+    layout.lengths = {"2", "2"};
+    layout.options = {"--rip", "per-track", "--rip-format", "wav"};
+    const DiscImage rip(layout);
+    QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+    std::string error;
+    auto medium = openMedium(rip.cuePath().toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    QVERIFY(medium->readToc());
+    QVERIFY(!medium->changed());
+    QVERIFY(medium->eject());
+    QCOMPARE(medium->tray(), Medium::Tray::Open);
+    QCOMPARE(medium->tray(), Medium::Tray::Open);
+    bumpMtime(rip.dirPath() + "/" + touched);
+    QCOMPARE(medium->tray(), Medium::Tray::ClosedWithDisc);
+    QVERIFY(medium->changed());
+    QVERIFY(medium->readToc());
+    QVERIFY(!medium->changed());
+    // Closed, a change is a new disc too.
+    bumpMtime(rip.dirPath() + "/" + touched);
+    QVERIFY(medium->changed());
+}
+
+void TestRips::binOpensThroughItsSheet() {
+    // A .bin named instead of its sheet is the same disc, read by the same reader.
+    const DiscImage image(DiscImage::Layout{{"2", "2"}, 1, 0, -1, {}, {"--first-track", "5"}});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    std::string error;
+    auto medium = openMedium(image.binPath().toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    QCOMPARE(toc->firstTrack, 5);
+    QCOMPARE(toc->tracks[1].pregap, 75);
+}
+
+void TestRips::deemphasisResponse_data() {
+    QTest::addColumn<double>("hz");
+    for (const double hz : {1000.0, 5000.0, 10000.0, 16000.0})
+        QTest::newRow(qPrintable(QStringLiteral("%1 Hz").arg(hz))) << hz;
+}
+
+void TestRips::deemphasisResponse() {
+    QFETCH(double, hz);
+    auto samples = WaveFile::tone(hz, 44100);
+    const auto input = samples;
+    Deemphasis filter;
+    filter.process(samples.data(), samples.size() / 2, true);
+    const auto rms = [](const std::vector<std::int16_t>& s) {
+        double sum = 0;
+        for (std::size_t i = 4410 * 2; i < s.size(); ++i) // past the first 0.1 s
+            sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(s.size() - 4410 * 2));
+    };
+    const double gainDb = 20 * std::log10(rms(samples) / rms(input));
+    const double wantDb = 20 * std::log10(Deemphasis::analogueGain(hz));
+    QVERIFY2(std::abs(gainDb - wantDb) < 0.2,
+             qPrintable(QStringLiteral("%1 dB, want %2 dB").arg(gainDb).arg(wantDb)));
+
+    // Unflagged, the same samples pass bit for bit.
+    auto plain = input;
+    filter.process(plain.data(), plain.size() / 2, false);
+    QVERIFY(plain == input);
+}
+
+void TestRips::deemphasisSwitchesWithoutStep() {
+    // A steady level going into a flagged track stays where it was: the filter starts from the
+    // sample before, not from silence.
+    Deemphasis filter;
+    std::vector<std::int16_t> level(2 * 588, 8000);
+    filter.process(level.data(), 588, false);
+    auto next = level;
+    filter.process(next.data(), 588, true);
+    QVERIFY(next == level);
+    // And back: the unflagged track starts with its own samples.
+    auto after = WaveFile::tone(440, 588);
+    const auto want = after;
+    filter.process(after.data(), 588, false);
+    QVERIFY(after == want);
+}
+
+QTEST_GUILESS_MAIN(TestRips)
+#include "tst_rips.moc"
