@@ -50,7 +50,10 @@ TForm_TrackSelect::TForm_TrackSelect(QWidget* Owner)
 }
 
 void TForm_TrackSelect::FormShow(TObject* /*Sender*/) {
-    TrackBar->SetMax(int(Form1->MediaPlayer1->Tracks()));
+    // The disc's own numbers: a disc may start at another track than 1.
+    const int first = int(mci::TmsfTrack(Form1->MediaPlayer1->Start()));
+    TrackBar->SetMin(first);
+    TrackBar->SetMax(first + int(Form1->MediaPlayer1->Tracks()) - 1);
     TrackBar->SetPosition(int(mci::TmsfTrack(Form1->MediaPlayer1->Position())));
 }
 

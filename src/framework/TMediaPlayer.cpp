@@ -93,7 +93,8 @@ void TMediaPlayer::Next() {
     }
     const unsigned k = TmsfTrack(Position());
     const std::uint32_t n = Tracks();
-    const unsigned target = k == n ? k : k + 1;
+    const unsigned last = TmsfTrack(Start()) + n - 1; // discs may start at another track than 1
+    const unsigned target = k >= last ? k : k + 1;
     const std::uint32_t start = TrackPosition(target);
     if (Mode() == mpPlaying) {
         SetStartPos(start);
@@ -114,7 +115,8 @@ void TMediaPlayer::Previous() {
     const unsigned k = TmsfTrack(p);
     std::uint32_t target = TrackPosition(k);
     // Within the first second of a track, previous goes one track further back.
-    if (k != 1 && TmsfMinute(p) == TmsfMinute(target) && TmsfSecond(p) == TmsfSecond(target))
+    if (k > TmsfTrack(Start()) && TmsfMinute(p) == TmsfMinute(target) &&
+        TmsfSecond(p) == TmsfSecond(target))
         target = TrackPosition(k - 1);
     if (Mode() == mpPlaying) {
         SetStartPos(target);
@@ -162,6 +164,11 @@ std::uint32_t TMediaPlayer::TrackPosition(unsigned track) {
 std::uint32_t TMediaPlayer::Tracks() {
     CheckIfOpen();
     return Query(0, MCI_STATUS_NUMBER_OF_TRACKS, 0, true);
+}
+
+std::uint32_t TMediaPlayer::Start() {
+    CheckIfOpen();
+    return Query(MCI_STATUS_START, MCI_STATUS_POSITION, 0, true);
 }
 
 std::uint32_t TMediaPlayer::TrackLength(unsigned track) {

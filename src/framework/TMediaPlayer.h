@@ -41,6 +41,7 @@ public:
     void SetPosition(std::uint32_t position); // seek
     std::uint32_t TrackPosition(unsigned track);
     std::uint32_t Tracks();
+    std::uint32_t Start(); // where the medium starts: on a CD its first track, not always 1
     std::uint32_t TrackLength(unsigned track);
     std::uint32_t Length();
     TMPModes Mode();

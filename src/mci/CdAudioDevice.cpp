@@ -5,6 +5,7 @@
 #include "TimeFormat.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace mci {
 
@@ -254,6 +255,8 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
         params.returnValue = std::uint32_t(TrackAt(*toc, player_->position())->number);
         return 0;
     case MCI_STATUS_POSITION:
+        if (flags & MCI_STATUS_START)
+            track = &toc->tracks.front();
         params.returnValue = FromLsn(track ? track->start : player_->position());
         return 0;
     case MCI_STATUS_LENGTH:
@@ -317,7 +320,10 @@ Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const {
     cdaudio::Lsn result = 0;
     switch (timeFormat_) {
     case MCI_FORMAT_TMSF: {
-        const cdaudio::Track* track = FindTrack(*toc, TmsfTrack(value));
+        // A disc whose first track is not 1: positions in the tracks before it (a program's
+        // "rewind to track 1") mean the start of the disc.
+        const unsigned number = std::max(TmsfTrack(value), unsigned(toc->firstTrack));
+        const cdaudio::Track* track = FindTrack(*toc, number);
         if (!track)
             return MCIERR_OUTOFRANGE;
         result = track->start +

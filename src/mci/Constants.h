@@ -37,6 +37,8 @@ inline constexpr std::uint32_t MCI_INFO_PERFORMER = 0x00020000;
 
 // Status and device capabilities name their item with this flag.
 inline constexpr std::uint32_t MCI_STATUS_ITEM = 0x00000100;
+// With MCI_STATUS_POSITION: where the medium starts (its first track, which may not be 1).
+inline constexpr std::uint32_t MCI_STATUS_START = 0x00000200;
 inline constexpr std::uint32_t MCI_GETDEVCAPS_ITEM = 0x00000100;
 
 inline constexpr std::uint32_t MCI_STATUS_LENGTH = 1;
