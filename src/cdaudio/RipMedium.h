@@ -37,7 +37,7 @@ private:
 
     std::string sheet_;
     std::optional<RipLayout> layout_;
-    std::optional<FileWatch> watch_; // files(), watched from before loaded_ is taken
+    std::optional<FileWatch> watch_;    // files(), watched from before loaded_ is taken
     std::vector<FileIdentity> loaded_;  // the files as layout_ was read from them
     std::vector<FileIdentity> ejected_; // the files when the door was opened
     bool doorOpen_ = false;
