@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iconv.h>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace cdaudio {
 namespace {
@@ -111,6 +112,9 @@ std::string lower(std::string text) {
 } // namespace
 
 bool CueSheetText::isSheet(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false; // a drive is never read here: that could spin it up
     if (path.size() >= 4 && lower(path.substr(path.size() - 4)) == ".cue")
         return true;
     std::ifstream in(path, std::ios::binary);

@@ -12,7 +12,8 @@ class CueSheetText {
 public:
     static constexpr std::size_t kMaxBytes = 256 * 1024;
 
-    // A cue sheet by its name (.cue), or by its first word for a sheet named otherwise.
+    // A regular file that is a cue sheet by its name (.cue), or by its first word for a sheet
+    // named otherwise.
     static bool isSheet(const std::string& path);
     // The sheet beside a .bin (same name, .cue), or "" where there is none.
     static std::string sheetBeside(const std::string& path);

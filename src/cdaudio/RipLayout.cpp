@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kSamplesPerSector = kSectorBytes / 4;
 constexpr Lsn kLeadInPregap = 2 * kFramesPerSecond;
+constexpr Lsn kMaxSectors = 100 * 60 * kFramesPerSecond; // longer than any disc
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -122,8 +123,11 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
         }
         const bool raw = file.type == "BINARY" || file.type == "MOTOROLA";
         if (raw && !hasAudio) { // data alone: only its length matters
-            const Lsn bytes = block == 0 ? kSectorBytes : block;
-            fileSectors[f] = static_cast<Lsn>((st.st_size + bytes - 1) / bytes);
+            const std::int64_t bytes = block == 0 ? kSectorBytes : block;
+            const std::int64_t sectors = (st.st_size + bytes - 1) / bytes;
+            if (sectors > kMaxSectors)
+                return fail(quoted(file.name) + " is longer than a disc can be", false);
+            fileSectors[f] = static_cast<Lsn>(sectors);
             continue;
         }
         if (raw && block != kSectorBytes)
@@ -136,7 +140,7 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
         if (!sound)
             return fail(quoted(file.name) + ": " + why, false);
         const std::int64_t sectors = (sound.frames() + kSamplesPerSector - 1) / kSamplesPerSector;
-        if (sectors > 100 * 60 * kFramesPerSecond)
+        if (sectors > kMaxSectors)
             return fail(quoted(file.name) + " is longer than a disc can be", false);
         fileSectors[f] = static_cast<Lsn>(sectors);
         rip.sound_[f] = std::move(sound);
@@ -229,7 +233,7 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
         if (tracks[i].length <= 0)
             return fail("track " + std::to_string(tracks[i].number) + " has no audio", true);
     }
-    if (disc > 100 * 60 * kFramesPerSecond)
+    if (disc > kMaxSectors)
         return fail("the disc would be longer than a disc can be", true);
     if (Cdtext* cdtext = cd_get_cdtext(cue.get()))
         rip.text_[0] = TrackText{orEmpty(CueDisc::cdText(PTI_TITLE, cdtext)),
