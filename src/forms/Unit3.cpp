@@ -50,10 +50,16 @@ TForm_TrackSelect::TForm_TrackSelect(QWidget* Owner)
 }
 
 void TForm_TrackSelect::FormShow(TObject* /*Sender*/) {
-    // The disc's own numbers: a disc may start at another track than 1.
+    const int tracks = int(Form1->MediaPlayer1->Tracks());
+    // A disc that starts at another track than 1 is shown with its own numbers.
     const int first = int(mci::TmsfTrack(Form1->MediaPlayer1->Start()));
-    TrackBar->SetMin(first);
-    TrackBar->SetMax(first + int(Form1->MediaPlayer1->Tracks()) - 1);
+    if (first > 1) {
+        TrackBar->SetMax(first + tracks - 1);
+        TrackBar->SetMin(first);
+    } else {
+        TrackBar->SetMin(1);
+        TrackBar->SetMax(tracks);
+    }
     TrackBar->SetPosition(int(mci::TmsfTrack(Form1->MediaPlayer1->Position())));
 }
 

@@ -168,7 +168,7 @@ std::uint32_t TMediaPlayer::Tracks() {
 
 std::uint32_t TMediaPlayer::Start() {
     CheckIfOpen();
-    return Query(MCI_STATUS_START, MCI_STATUS_POSITION, 0, true);
+    return Query(MCI_STATUS_START, MCI_STATUS_POSITION, 0, false);
 }
 
 std::uint32_t TMediaPlayer::TrackLength(unsigned track) {
