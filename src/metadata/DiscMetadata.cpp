@@ -54,13 +54,20 @@ void Report(const char* what, const QString& discId, const QString& why = {}) {
                  why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
 }
 
+bool HasCdTextTitle(mci::DeviceId device, int track) {
+    mci::Params params;
+    params.track = std::uint32_t(track);
+    return mci::SendCommand(device, mci::Command::Info,
+                            mci::MCI_WAIT | mci::MCI_TRACK | mci::MCI_INFO_TITLE, params) == 0 &&
+           !params.returnText.isEmpty();
+}
+
+// A title for the disc (track 0) or any of its tracks.
 bool HasCdTextTitles(mci::DeviceId device, const DiscToc& toc) {
-    for (int track = 0; track <= toc.Last(); track = track == 0 ? toc.First() : track + 1) {
-        mci::Params params;
-        params.track = std::uint32_t(track);
-        if (mci::SendCommand(device, mci::Command::Info,
-                             mci::MCI_WAIT | mci::MCI_TRACK | mci::MCI_INFO_TITLE, params) == 0 &&
-            !params.returnText.isEmpty())
+    if (HasCdTextTitle(device, 0))
+        return true;
+    for (int track = toc.First(); track <= toc.Last(); ++track) {
+        if (HasCdTextTitle(device, track))
             return true;
     }
     return false;
@@ -97,7 +104,7 @@ void DiscMetadata::Observe(mci::DeviceId device) {
 void DiscMetadata::Forget() {
     if (web_)
         web_->CancelAll();
-    const bool shown = info_ || !artUrl_.isEmpty() || discHasTitles_;
+    const bool shown = info_ || !artUrl_.isEmpty();
     toc_.reset();
     discId_.clear();
     discHasTitles_ = false;
@@ -121,7 +128,7 @@ void DiscMetadata::Begin(mci::DeviceId device) {
     entry_ = cache_.Load(discId_);
     if (entry_ && !Show(*entry_))
         entry_.reset(); // damaged: looked up afresh and replaced
-    if (discHasTitles_ || info_)
+    if (info_)
         emit Changed();
     if (!entry_ || !MetadataCache::IsFresh(*entry_, QDateTime::currentDateTimeUtc()))
         LookUp();
@@ -225,6 +232,7 @@ DiscMetadata::Texts DiscMetadata::For(unsigned track) const {
     texts.artUrl = artUrl_;
     if (!info_ || !toc_)
         return texts;
+    texts.found = true;
     texts.album = info_->album;
     texts.albumArtist = info_->albumArtist;
     const int index = int(track) - toc_->First();

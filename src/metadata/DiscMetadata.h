@@ -35,7 +35,8 @@ public:
         QString artist;
         QString album;
         QString albumArtist;
-        QString artUrl; // file:// URL of the cached front cover
+        QString artUrl;     // file:// URL of the cached front cover
+        bool found = false; // the lookup found the disc
     };
     // What is known of `track` of the disc last observed; empty fields where nothing is.
     Texts For(unsigned track) const;

@@ -58,7 +58,7 @@ void PlayerSnapshot::Add(const metadata::DiscMetadata& lookup) {
         return;
     const metadata::DiscMetadata::Texts found = lookup.For(track);
     artUrl = found.artUrl;
-    if (lookup.DiscHasTitles())
+    if (!found.found || lookup.DiscHasTitles())
         return;
     title = found.title;
     performer = found.artist;

@@ -14,7 +14,7 @@ public:
     enum class Status { Stopped, Paused, Playing };
 
     static PlayerSnapshot Take(TForm1& form);
-    // Fills in the titles the lookup found where the disc has none of its own, and the cover.
+    // Takes the titles the lookup found where the disc has none of its own, and the cover.
     void Add(const metadata::DiscMetadata& lookup);
 
     Status status = Status::Stopped; // Stopped: no device, no disc or the door open

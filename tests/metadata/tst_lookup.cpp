@@ -142,6 +142,7 @@ private slots:
     void cleanup();
     void found();
     void severalReleases();
+    void cdTextComesFirst();
     void notFound();
     void busyThenFound();
     void neverAnswers();
@@ -310,6 +311,28 @@ void TestLookup::severalReleases() {
     // No release with a front cover: the archive is not asked.
     QTest::qWait(1500);
     QCOMPARE(services_->Requests().size(), 1);
+}
+
+void TestLookup::cdTextComesFirst() {
+    // The same table of contents with titles of its own: those win, the cover is still shown.
+    QTemporaryDir textDir;
+    testsupport::DiscImage::Layout layout = Layout();
+    layout.cdTextFile = textDir.filePath(QStringLiteral("text"));
+    QFile text(layout.cdTextFile);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QStringLiteral("0 TITLE 盤の題\n0 PERFORMER 盤の歌手\n1 TITLE 自前の曲\n").toUtf8());
+    text.close();
+    testsupport::DiscImage disc(layout, QStringLiteral("cdtext"));
+    QVERIFY2(disc.isValid(), qPrintable(disc.error()));
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
+    services_->Script(CoverPath().toUtf8(), {{200, Png(), "image/png"}});
+    QVERIFY(Start(disc.cuePath()));
+    const QString art = QUrl::fromLocalFile(CachePath(discId_ + "-front.png")).toString();
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(), "自前の曲|盤の歌手|盤の題|盤の歌手|1|20000000|" + art,
+                              15000);
+    // A track without a title of its own is not filled in from the lookup.
+    Playerctl({QStringLiteral("next")});
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(), "Track 2|盤の歌手|盤の題|盤の歌手|2|20000000|" + art, 5000);
 }
 
 void TestLookup::notFound() {
