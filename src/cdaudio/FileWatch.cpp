@@ -43,8 +43,10 @@ bool FileWatch::takeChange() {
             std::memcpy(&event, buffer + at, sizeof event);
             const char* name = buffer + at + sizeof event;
             // The folder itself went away or moved: its files did too.
+            const int watch = event.wd;
+            const bool aboutFolder = event.len == 0;
             about = about || std::any_of(files_.begin(), files_.end(), [&](const auto& file) {
-                        return file.first == event.wd && (event.len == 0 || file.second == name);
+                        return file.first == watch && (aboutFolder || file.second == name);
                     });
             at += static_cast<ssize_t>(sizeof event + event.len);
         }

@@ -22,13 +22,17 @@ std::vector<FileIdentity> RipMedium::identities() const {
 }
 
 std::optional<Toc> RipMedium::readToc() {
-    if (!layout_ || identities() != loaded_) {
-        std::string problem;
+    // The sheet may be rewritten while we read it and its files: read again until it held
+    // still, so what loaded_ says is what was read. A change after that has the watch's event.
+    for (int attempt = 0; attempt < 3 && (!layout_ || identities() != loaded_); ++attempt) {
+        const FileIdentity sheet = FileIdentity::of(sheet_);
         const auto before = files();
+        std::string problem;
         layout_ = RipLayout::read(sheet_, problem);
         if (files() != before)
             watch_.emplace(files()); // the new sheet names other files
         loaded_ = identities();
+        loaded_.front() = sheet;
     }
     return layout_ ? std::optional<Toc>(layout_->toc()) : std::nullopt;
 }

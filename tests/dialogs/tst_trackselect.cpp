@@ -111,6 +111,7 @@ private slots:
     void showingLoadsRangeAndCurrentTrack();
     void noTracksKeepsThePreviousRange();
     void trackByteZeroOpensAtOne();
+    void discFromTrackThreeRangesOverItsNumbers();
     void hintFollowsEveryUserMove_data();
     void hintFollowsEveryUserMove();
     void everyWayToCloseSeeks_data();
@@ -359,6 +360,38 @@ void TestTrackSelect::trackByteZeroOpensAtOne() {
     });
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(Form1->MediaPlayer1->Position(), MakeTmsf(1, 0, 0, 0));
+    Form1->MediaPlayer1->Close();
+}
+
+void TestTrackSelect::discFromTrackThreeRangesOverItsNumbers() {
+    TTrackBar* bar = Form_TrackSelect->TrackBar;
+    // A disc whose tracks are numbered 3 to 5 (a rip of a disc's second half, say).
+    cdaudio::Toc toc = FakeMedium::makeToc({4 * kSecond, 4 * kSecond, 4 * kSecond});
+    toc.firstTrack = 3;
+    toc.lastTrack = 5;
+    for (std::size_t i = 0; i < toc.tracks.size(); ++i)
+        toc.tracks[i].number = int(i) + 3;
+    {
+        FakeDrive drive(toc);
+        Form1->MediaPlayer1->Open();
+        QCOMPARE(Form1->MediaPlayer1->Tracks(), 3u);
+        ErrorBoxWatcher boxes;
+        ShowModalAndRun([&] {
+            QCOMPARE(bar->Min(), 3);
+            QCOMPARE(bar->Max(), 5);
+            QCOMPARE(bar->Position(), 3);
+            bar->SetPosition(5);
+            QTest::mouseClick(Form_TrackSelect->Button_TrackSelect, Qt::LeftButton);
+        });
+        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(Form1->MediaPlayer1->Position(), MakeTmsf(5, 0, 0, 0));
+        Form1->MediaPlayer1->Close();
+    }
+    // The next disc starts at 1 again, and so does the range.
+    UseDisc(disc3_);
+    ShowModalAndRun([&] { Form_TrackSelect->Close(); });
+    QCOMPARE(bar->Min(), 1);
+    QCOMPARE(bar->Max(), 3);
     Form1->MediaPlayer1->Close();
 }
 
