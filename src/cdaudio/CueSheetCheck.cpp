@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <sstream>
 
 namespace cdaudio {
@@ -122,8 +123,13 @@ CueSheetCheck::Outline CueSheetCheck::outline(const std::string& utf8) {
                 return fail("its tracks are not numbered one up from the first, at most 99");
             if (out.files.empty())
                 return fail("a TRACK line before any FILE line");
-            if (mode.empty())
-                return fail("a TRACK line without a mode");
+            static const char* const kModes[] = {
+                "AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352", "MODE2/2048",
+                "MODE2/2324", "MODE2/2336", "MODE2/2352", "CDI/2336",   "CDI/2352"};
+            if (std::none_of(std::begin(kModes), std::end(kModes),
+                             [&](const char* known) { return upper(mode) == known; }))
+                return fail(mode.empty() ? "a TRACK line without a mode"
+                                         : "a TRACK line of unknown mode (\"" + mode + "\")");
             if (!out.tracks.empty() && out.tracks.back().index1File < 0)
                 return fail("track " + std::to_string(out.tracks.back().number) +
                             " has no INDEX 01");

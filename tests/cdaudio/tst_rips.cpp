@@ -231,6 +231,9 @@ void TestRips::badSheets_data() {
                                << "at most 99 (line 2)";
     QTest::newRow("no INDEX 01") << QByteArray("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n") << false
                                  << "track 1 has no INDEX 01";
+    QTest::newRow("unknown track mode")
+        << QByteArray("FILE \"a.wav\" WAVE\n  TRACK 01 -UDIO\n    INDEX 01 00:00:00\n") << false
+        << "a TRACK line of unknown mode (\"-UDIO\") (line 2)";
     QTest::newRow("TRACK before FILE") << QByteArray(track + "FILE \"a.wav\" WAVE\n") << false
                                        << "a TRACK line before any FILE line (line 1)";
 }
