@@ -40,13 +40,15 @@ bool MessageBoxUp() {
 
 void WhenShown::Run() {
     // An error box raised while the window was being shown runs first, in a loop of its own.
-    // The window manager may hand the focus over late; the steps type into the window.
+    // The window manager may hand the focus over late; the steps type into the window. A
+    // Wayland compositor with no keyboard (Weston's headless backend) never hands it over.
+    static const bool activates = QGuiApplication::platformName() != QLatin1String("wayland");
     if (window_ && !MessageBoxUp() && window_->windowHandle() &&
         window_->windowHandle()->isExposed() && !window_->isActiveWindow() && polls_ % 10 == 9)
         window_->activateWindow();
     if (window_ &&
         (MessageBoxUp() || !window_->windowHandle() || !window_->windowHandle()->isExposed() ||
-         !window_->isActiveWindow()) &&
+         (activates && !window_->isActiveWindow())) &&
         ++polls_ < 200) {
         QTimer::singleShot(50, this, &WhenShown::Run);
         return;

@@ -1,6 +1,7 @@
 // The track selection dialog and the Track command, on generated discs played into the rig's
 // sound server, and on a fake drive for what no disc image can answer.
 
+#include "CompositorShot.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "FakeMedium.h"
@@ -11,6 +12,7 @@
 #include "Xdotool.h"
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
+#include "framework/Graphics.h"
 #include "framework/TButton.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
@@ -119,6 +121,7 @@ private slots:
     void errorInClosingKeepsTheDialogOpen();
     void trackCommandPlaysTheChosenTrack();
     void laterShowingKeepsPlaceAndFocus();
+    void placedByTheCompositorOnWayland();
 
 private:
     // Shows the dialog modally as the program does and runs `body` inside its loop.
@@ -633,6 +636,44 @@ void TestTrackSelect::laterShowingKeepsPlaceAndFocus() {
         QCOMPARE(dialog->frameGeometry().topLeft(), moved);
         dialog->close();
     });
+}
+
+void TestTrackSelect::placedByTheCompositorOnWayland() {
+    if (!compositorshot::OnWeston())
+        QSKIP("needs the rig's Wayland compositor");
+    TForm_TrackSelect* dialog = Form_TrackSelect;
+    UseDisc(disc5_);
+    const QRgb skin = qRgb(20, 30, 90);
+    const QRgb face = ToQColor(clBtnFace).rgb();
+    const QRect output(QPoint(0, 0), dialog->screen()->geometry().size());
+    for (int showing = 1; showing <= 2; ++showing) {
+        ShowModalAndRun([&] {
+            // A Wayland client cannot place its windows: it says whose dialog this is, and
+            // the compositor places it (GNOME and Plasma centre it over its parent, Weston
+            // puts it anywhere on the output).
+            QVERIFY(dialog->windowHandle()->transientParent() == Form1->windowHandle());
+            QVERIFY(!Form1->isEnabled());
+            const QSize frame = dialog->frameGeometry().size();
+            QImage shot;
+            QRect player;
+            QRect found;
+            for (int attempt = 0; attempt < 30 && found.size() != frame; ++attempt) {
+                QTest::qWait(100);
+                shot = compositorshot::Take();
+                QVERIFY(!shot.isNull());
+                player = compositorshot::Bounds(shot, skin);
+                // The dialog's face and its title bar, away from the player and its frame.
+                found = compositorshot::Bounds(
+                    shot, face, {player.marginsAdded(Form1->windowHandle()->frameMargins())});
+            }
+            QCOMPARE(player.size(), QSize(230, 110));
+            QCOMPARE(found.size(), frame);
+            QVERIFY(output.contains(found));
+            dialog->close();
+        });
+        QVERIFY(!rescued_);
+        QVERIFY(Form1->isEnabled());
+    }
 }
 
 QMARU_TEST_MAIN(TestTrackSelect)

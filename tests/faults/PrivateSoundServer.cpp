@@ -1,52 +1,65 @@
 #include "PrivateSoundServer.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 
 PrivateSoundServer::PrivateSoundServer(QString dir)
-    : dir_(std::move(dir)) {}
+    : dir_(std::move(dir))
+    , pipewire_(qgetenv("QMARU_RIG_SOUND") == "pipewire") {}
 
 PrivateSoundServer::~PrivateSoundServer() {
-    if (!Running())
-        return;
-    server_.terminate();
-    if (!server_.waitForFinished(3000))
-        Kill();
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it)
+        if ((*it)->state() != QProcess::NotRunning)
+            (*it)->terminate();
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        if (!(*it)->waitForFinished(3000)) {
+            (*it)->kill();
+            (*it)->waitForFinished(2000);
+        }
+    }
 }
 
-bool PrivateSoundServer::Start() {
+QString PrivateSoundServer::Address() const {
+    return QStringLiteral("unix:") + dir_ + (pipewire_ ? "/pulse/native" : "/native");
+}
+
+bool PrivateSoundServer::Running() const {
+    return !processes_.empty() &&
+           std::all_of(processes_.begin(), processes_.end(), [](const auto& process) {
+               return process->state() != QProcess::NotRunning;
+           });
+}
+
+bool PrivateSoundServer::StartProcess(const QString& program, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir_);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_);
-    // Not the rig's server: no shared address, bus or display.
-    for (const char* name : {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
-        env.remove(QLatin1String(name));
-    server_.setProcessEnvironment(env);
-    server_.setStandardOutputFile(QProcess::nullDevice());
-    server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start(QStringLiteral("pulseaudio"),
-                  {"-n", "--daemonize=no", "--use-pid-file=false", "--exit-idle-time=-1",
-                   "--system=false", "--disable-shm=yes", "-L",
-                   "module-null-sink sink_name=T rate=44100 channels=2 format=s16le", "-L",
-                   "module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"});
-    if (!server_.waitForStarted(5000))
+    // Not the rig's server: no shared address or display. PulseAudio also leaves the bus alone;
+    // WirePlumber wants one, and the rig's is private.
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    env.remove(QStringLiteral("DISPLAY"));
+    if (!pipewire_)
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    process->setProcessEnvironment(env);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000))
         return false;
-    for (int i = 0; i < 50 && Running(); ++i) {
-        if (Answers())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+    processes_.push_back(std::move(process));
+    return true;
 }
 
-bool PrivateSoundServer::Answers() const {
+bool PrivateSoundServer::Pactl(const QStringList& arguments) const {
     QProcess pactl;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), Address());
     pactl.setProcessEnvironment(env);
     pactl.setStandardOutputFile(QProcess::nullDevice());
     pactl.setStandardErrorFile(QProcess::nullDevice());
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    pactl.start(QStringLiteral("pactl"), arguments);
     if (pactl.waitForFinished(2000))
         return pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
     pactl.kill();
@@ -54,9 +67,47 @@ bool PrivateSoundServer::Answers() const {
     return false;
 }
 
+bool PrivateSoundServer::Start() {
+    Kill();
+    processes_.clear();
+    if (pipewire_) {
+        // The graph first: its session manager and the PulseAudio protocol server join it.
+        if (!StartProcess(QStringLiteral("pipewire"), {}))
+            return false;
+        for (int i = 0; i < 50 && !QFile::exists(dir_ + "/pipewire-0"); ++i)
+            QThread::msleep(100);
+        if (!StartProcess(QStringLiteral("wireplumber"), {}) ||
+            !StartProcess(QStringLiteral("pipewire-pulse"), {}))
+            return false;
+    } else if (!StartProcess(
+                   QStringLiteral("pulseaudio"),
+                   {"-n", "--daemonize=no", "--use-pid-file=false", "--exit-idle-time=-1",
+                    "--system=false", "--disable-shm=yes", "-L",
+                    "module-null-sink sink_name=T rate=44100 channels=2 format=s16le", "-L",
+                    "module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"})) {
+        return false;
+    }
+    bool answers = false;
+    for (int i = 0; i < 50 && Running() && !answers; ++i) {
+        answers = Pactl({QStringLiteral("info")});
+        if (!answers)
+            QThread::msleep(100);
+    }
+    if (!answers)
+        return false;
+    if (!pipewire_)
+        return true;
+    // pipewire-pulse keeps no modules over a restart: the sink comes back with each start.
+    return Pactl({"load-module", "module-null-sink", "sink_name=T", "rate=44100", "channels=2",
+                  "format=s16le"}) &&
+           Pactl({"set-default-sink", "T"});
+}
+
 void PrivateSoundServer::Kill() {
-    if (!Running())
-        return;
-    server_.kill();
-    server_.waitForFinished(5000);
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        if ((*it)->state() == QProcess::NotRunning)
+            continue;
+        (*it)->kill();
+        (*it)->waitForFinished(5000);
+    }
 }

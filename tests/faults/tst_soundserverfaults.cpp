@@ -1,6 +1,7 @@
 // The sound server killed in the middle of a play and started again, seen through the player
 // window: the commands keep answering, nothing is raised, and the next Play is heard again.
-// The server is the test's own, so killing it disturbs nobody else.
+// The server is the test's own, so killing it disturbs nobody else; in the rig's PipeWire
+// variant it is PipeWire's three services, all killed and started again.
 
 #include "CommandTimings.h"
 #include "DiscImage.h"
@@ -50,8 +51,10 @@ private:
 };
 
 void TestSoundServerFaults::initTestCase() {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-        QSKIP("pulseaudio is not installed");
+    const QString server = qgetenv("QMARU_RIG_SOUND") == "pipewire" ? QStringLiteral("pipewire")
+                                                                    : QStringLiteral("pulseaudio");
+    if (QStandardPaths::findExecutable(server).isEmpty())
+        QSKIP("the sound server is not installed");
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
     QVERIFY(serverDir_.isValid());
     server_ = std::make_unique<PrivateSoundServer>(serverDir_.path());

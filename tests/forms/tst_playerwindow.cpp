@@ -1,3 +1,4 @@
+#include "CompositorShot.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "TestMain.h"
@@ -72,6 +73,16 @@ int CountYellow(const QImage& image, const QRect& rect) {
     return count;
 }
 
+// Where the skin's top-left corner is in a screenshot: pixels well away from the captions.
+bool SkinAt(const QImage& shot, QPoint origin) {
+    static const QList<QPoint> samples = {{2, 2},   {3, 35},    {185, 30}, {228, 2},
+                                          {2, 108}, {228, 108}, {60, 105}, {186, 60}};
+    for (const QPoint& at : samples)
+        if (QColor(shot.pixel(origin + at)) != Colour(at.x(), at.y()))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestPlayerWindow : public QObject {
@@ -79,6 +90,7 @@ class TestPlayerWindow : public QObject {
 private slots:
     void initTestCase();
     void windowAsTheUserSeesIt();
+    void windowAsTheCompositorDrawsIt();
     void controlsInTheirPlaces_data();
     void controlsInTheirPlaces();
     void menuItemsInOrder();
@@ -128,6 +140,45 @@ void TestPlayerWindow::windowAsTheUserSeesIt() {
         QCOMPARE(form->size(), QSize(230, 110));
     }
     QCOMPARE(form->Label_Window->Caption(), QStringLiteral("Track 0  Time 00:00"));
+}
+
+void TestPlayerWindow::windowAsTheCompositorDrawsIt() {
+    if (!compositorshot::OnWeston())
+        QSKIP("needs the rig's Wayland compositor");
+    PlayerWindow form(folder_.path());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    // Qt draws the title bar itself: Weston asks clients to decorate their own windows.
+    QTRY_VERIFY(form->windowHandle()->frameMargins().top() > 0);
+
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            form->showMaximized(); // refused: a fixed size is not maximised
+        QImage shot;
+        QList<QPoint> found;
+        for (int attempt = 0; attempt < 20 && found.size() != 1; ++attempt) {
+            QTest::qWait(100);
+            shot = compositorshot::Take();
+            QVERIFY(!shot.isNull());
+            found = compositorshot::Find(shot, QSize(232, 112), SkinAt);
+        }
+        QCOMPARE(found.size(), 1);
+        const QPoint origin = found.first();
+        // The client area is 230 x 110: the skin is cut at its edges.
+        QCOMPARE(QColor(shot.pixel(origin + QPoint(229, 50))), Colour(229, 50));
+        QVERIFY(QColor(shot.pixel(origin + QPoint(230, 50))) != Colour(230, 50));
+        QCOMPARE(QColor(shot.pixel(origin + QPoint(50, 109))), Colour(50, 109));
+        QVERIFY(QColor(shot.pixel(origin + QPoint(50, 110))) != Colour(50, 110));
+        // Every caption is on screen, and the title bar above the client area.
+        for (TSpeedButton* button : form->findChildren<TSpeedButton*>())
+            QVERIFY2(CountYellow(shot, button->geometry().translated(origin)) > 15,
+                     qPrintable(button->Caption()));
+        QVERIFY(CountYellow(shot, form->Label_Window->geometry().translated(origin)) > 60);
+        const int titleHeight = form->windowHandle()->frameMargins().top();
+        const QRect title(origin.x() + 20, origin.y() - titleHeight, 190, titleHeight);
+        QVERIFY(compositorshot::Count(shot.copy(title), qRgb(0x20, 0x40, 0x60)) == 0);
+        QCOMPARE(form->size(), QSize(230, 110));
+    }
 }
 
 void TestPlayerWindow::controlsInTheirPlaces_data() {

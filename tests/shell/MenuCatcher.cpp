@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 MenuCatcher::MenuCatcher(QMenu* menu)
@@ -48,14 +49,22 @@ void MenuCatcher::Poll() {
 }
 
 void MenuCatcher::Act() {
+    // Wayland gives no client a way to send input to another: there Qt Test posts it.
+    const bool onX11 = xdotool::OnX11();
     if (choice_.isEmpty()) {
-        xdotool::Start(xdotool::Key(QStringLiteral("Escape")));
+        if (onX11)
+            xdotool::Start(xdotool::Key(QStringLiteral("Escape")));
+        else
+            QTest::keyClick(menu_, Qt::Key_Escape);
         return;
     }
     for (QAction* action : menu_->actions()) {
         if (action->text() == choice_) {
-            const QPoint centre = menu_->mapToGlobal(menu_->actionGeometry(action).center());
-            xdotool::Start(xdotool::ClickAt(centre, 1));
+            const QRect item = menu_->actionGeometry(action);
+            if (onX11)
+                xdotool::Start(xdotool::ClickAt(menu_->mapToGlobal(item.center()), 1));
+            else
+                QTest::mouseClick(menu_, Qt::LeftButton, Qt::NoModifier, item.center());
             return;
         }
     }

@@ -1,6 +1,7 @@
 // A desktop with no notification area at all: no tray host and no watcher. Hide would lose
 // the window for good, so it minimises it instead; everything else works as usual.
 
+#include "CompositorShot.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
@@ -45,6 +46,20 @@ void TestNoTray::initTestCase() {
 }
 
 void TestNoTray::hideMinimisesAndTheWindowStaysReachable() {
+    if (compositorshot::OnWeston()) {
+        // The skin's colour, as the compositor draws the window.
+        const QRgb skin = qRgb(20, 30, 90);
+        QTRY_VERIFY(compositorshot::Count(compositorshot::Take(), skin) > 200 * 80);
+        QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);
+        QTRY_VERIFY(Form1->isMinimized());
+        QCOMPARE(Form1->Timer->Interval(), 500);
+        // Still a mapped window, which the compositor only moved out of sight, so its task
+        // switcher can bring it back; Wayland has no request by which a client could.
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->windowHandle()->isVisible());
+        QTRY_COMPARE(compositorshot::Count(compositorshot::Take(), skin), 0);
+        return;
+    }
     const WId window = Form1->winId();
     for (int round = 1; round <= 2; ++round) {
         QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The tray icon as a StatusNotifierItem: a watcher of the test's own runs on the rig's private
 // session bus, so Qt registers the icon over D-Bus, and the test calls the item as a panel
-// would, from a connection of its own.
+// would, from a connection of its own. On the rig's Wayland variant the rig's own watcher is
+// the notification area, and its log carries the same reports.
 
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
@@ -23,6 +24,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -99,6 +101,8 @@ private:
     }
     QVariant ItemProperty(const QString& name);
     void HideWindow();
+    // The watcher's reports so far, "ready" and "item …" lines.
+    QStringList Reports();
 
     DiscImage disc_{TwelveTrackDisc()};
     QTemporaryDir folder_;
@@ -116,14 +120,16 @@ void TestTraySni::initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "needs the rig's bus");
 
     // The watcher has to be there before the program asks whether a tray exists.
-    connect(&watcher_, &QProcess::readyReadStandardOutput, this, [this] {
-        while (watcher_.canReadLine())
-            reports_ << QString::fromUtf8(watcher_.readLine()).trimmed();
-    });
-    watcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    watcher_.start(QStringLiteral(QMARU_SNIWATCHER_PATH), {});
-    QVERIFY(watcher_.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(reports_.contains(QStringLiteral("ready")), 10000);
+    if (qEnvironmentVariableIsEmpty("QMARU_TEST_SNIWATCHER_LOG")) {
+        connect(&watcher_, &QProcess::readyReadStandardOutput, this, [this] {
+            while (watcher_.canReadLine())
+                reports_ << QString::fromUtf8(watcher_.readLine()).trimmed();
+        });
+        watcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        watcher_.start(QStringLiteral(QMARU_SNIWATCHER_PATH), {});
+        QVERIFY(watcher_.waitForStarted(5000));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Reports().contains(QStringLiteral("ready")), 10000);
 
     host_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                           QStringLiteral("qmaru-test-host"));
@@ -136,8 +142,8 @@ void TestTraySni::initTestCase() {
     QCOMPARE(boxes.Texts(), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!reports_.filter(QStringLiteral("item ")).isEmpty(), 10000);
-    const QStringList item = reports_.filter(QStringLiteral("item ")).first().split(u' ');
+    QTRY_VERIFY_WITH_TIMEOUT(!Reports().filter(QStringLiteral("item ")).isEmpty(), 10000);
+    const QStringList item = Reports().filter(QStringLiteral("item ")).first().split(u' ');
     QCOMPARE(item.size(), 3);
     caller_ = item.at(1);
     service_ = item.at(2);
@@ -167,6 +173,20 @@ void TestTraySni::init() {
 void TestTraySni::cleanup() {
     menu_.reset();
     Form1->Timer->SetInterval(500);
+}
+
+QStringList TestTraySni::Reports() {
+    const QString log = qEnvironmentVariable("QMARU_TEST_SNIWATCHER_LOG");
+    if (log.isEmpty())
+        return reports_;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromUtf8(line).trimmed();
+    return lines;
 }
 
 QDBusMessage TestTraySni::Call(const QString& service, const QString& path,
@@ -217,7 +237,7 @@ void TestTraySni::itemIsRegisteredWithTheWatcher() {
     QCOMPARE(items.arguments().first().value<QDBusVariant>().variant().toStringList(),
              QStringList{service_});
     // Exactly one icon.
-    QCOMPARE(reports_.filter(QStringLiteral("item ")).size(), 1);
+    QCOMPARE(Reports().filter(QStringLiteral("item ")).size(), 1);
 }
 
 void TestTraySni::itemCarriesTheIconAndTip() {
@@ -287,9 +307,13 @@ void TestTraySni::contextMenuOpensTheMenuAtTheCursor() {
     Form1->MediaPlayer1->SetPosition(std::uint32_t(track));
     if (hidden)
         HideWindow();
-    // The menu goes where the pointer is, whatever point the panel passes.
-    QVERIFY(xdotool::Run(xdotool::MoveTo(cursor)));
-    QTRY_COMPARE(QCursor::pos(), cursor);
+    // The menu goes where the pointer is, whatever point the panel passes. A Wayland client
+    // can neither move the pointer nor learn where it is: there the compositor places the menu.
+    const bool onX11 = xdotool::OnX11();
+    if (onX11) {
+        QVERIFY(xdotool::Run(xdotool::MoveTo(cursor)));
+        QTRY_COMPARE(QCursor::pos(), cursor);
+    }
 
     ErrorBoxWatcher boxes;
     menu_->SetChoice(timeCaption);
@@ -302,8 +326,10 @@ void TestTraySni::contextMenuOpensTheMenuAtTheCursor() {
 
     QCOMPARE(menu_->Captions(), (QStringList{"再生", "停止", "次曲→", "前曲←", trackCaption,
                                              timeCaption, "取り出し", "-", "Ver.", "終了"}));
-    QCOMPARE(menu_->Cursor(), cursor);
-    QVERIFY2(menu_->PlacementProblem().isEmpty(), qPrintable(menu_->PlacementProblem()));
+    if (onX11) {
+        QCOMPARE(menu_->Cursor(), cursor);
+        QVERIFY2(menu_->PlacementProblem().isEmpty(), qPrintable(menu_->PlacementProblem()));
+    }
     // Time only closes the menu.
     QTest::qWait(200);
     QCOMPARE(Form1->isVisible(), !hidden);

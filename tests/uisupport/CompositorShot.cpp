@@ -45,6 +45,30 @@ QList<QPoint> Find(const QImage& shot, const QSize& size,
     return found;
 }
 
+int Count(const QImage& shot, QRgb rgb) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xffffff) == (rgb & 0xffffff);
+    return count;
+}
+
+QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude) {
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if ((shot.pixel(x, y) & 0xffffff) != (rgb & 0xffffff))
+                continue;
+            const QPoint at(x, y);
+            if (std::any_of(exclude.begin(), exclude.end(),
+                            [&](const QRect& rect) { return rect.contains(at); }))
+                continue;
+            box |= QRect(at, QSize(1, 1));
+        }
+    }
+    return box;
+}
+
 QRect Drawn(const QImage& shot, QRgb background, const QList<QRect>& exclude) {
     QRect box;
     for (int y = 0; y < shot.height(); ++y) {

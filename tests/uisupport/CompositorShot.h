@@ -21,6 +21,10 @@ QImage Take();
 // The top-left corner of every place where `matches(shot, origin)` holds, scanned row by row.
 QList<QPoint> Find(const QImage& shot, const QSize& size,
                    const std::function<bool(const QImage&, QPoint)>& matches);
+// How many pixels have the colour `rgb`.
+int Count(const QImage& shot, QRgb rgb);
+// The bounding box of the pixels of colour `rgb` outside `exclude`.
+QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude = {});
 // The bounding box of the pixels that differ from `background` outside `exclude`.
 QRect Drawn(const QImage& shot, QRgb background, const QList<QRect>& exclude = {});
 
