@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QWindow>
 #include <csignal>
 #include <unistd.h>
 
@@ -104,6 +105,12 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     box.setAccessibleName(caption);
     box.setAccessibleDescription(text);
     QPointer<QWidget> active = activeWindow();
+    // Transient for its window: the desktop keeps it above that one, and a Wayland compositor,
+    // which alone places windows there, puts it over it.
+    if (QWidget* owner = BoxOwner(); owner && owner->windowHandle()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
     const auto disabled = DisableTaskWindows(&box);
 
     QEventLoop loop;
@@ -116,6 +123,19 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     if (active)
         active->activateWindow();
     return 1;
+}
+
+QWidget* TApplication::BoxOwner() const {
+    if (QWidget* active = activeWindow(); active && active->isVisible())
+        return active;
+    QWidget* owner = nullptr;
+    for (TForm* form : forms_) {
+        if (!form->isVisible() || !form->isEnabled() || form->isMinimized())
+            continue;
+        if (!owner || form != MainForm())
+            owner = form;
+    }
+    return owner;
 }
 
 std::vector<QPointer<QWidget>> TApplication::DisableTaskWindows(QWidget* except) {

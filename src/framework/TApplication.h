@@ -46,6 +46,9 @@ public:
     // The standard error box, with the error's message under the application's title.
     void ShowException(const Exception& error);
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
+    // The window a box belongs to: the active one, else the shown form the user works in (a
+    // dialog rather than the window under it); none while every form is hidden.
+    QWidget* BoxOwner() const;
 
     // The one guard around every event handler: an Exception ends the handler and goes to
     // the standard error box. Any other exception ends the process.

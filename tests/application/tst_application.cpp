@@ -119,6 +119,8 @@ void TestApplication::errorBoxDisablesOtherWindows() {
     QStringList disabled = watcher.Boxes().front().disabledWindows;
     disabled.sort();
     QCOMPARE(disabled, (QStringList{"first", "second"}));
+    // It belongs to the window the user was at.
+    QCOMPARE(watcher.Boxes().front().owner, QStringLiteral("second"));
     QVERIFY(first->isEnabled());
     QVERIFY(second->isEnabled());
     QTRY_COMPARE(QApplication::activeWindow(), second.get());

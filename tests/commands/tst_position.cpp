@@ -8,6 +8,7 @@
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
+#include "ToneEdges.h"
 #include "ToneProbe.h"
 #include "WhenShown.h"
 #include "forms/Unit1.h"
@@ -18,7 +19,6 @@
 #include "framework/TTrackBar.h"
 #include "mci/TimeFormat.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -32,10 +32,6 @@ namespace {
 constexpr double kToneSeconds = 2.0;
 // How far the shown position may be from what has been heard.
 constexpr double kBound = 0.25;
-// One listening window: the moment of an edge is known to within about this much.
-constexpr int kWindowMs = 40;
-// The tone's end is the start of this much sound without it.
-constexpr int kConfirmMs = 400;
 
 DiscImage::Layout ToneThenSilence() {
     DiscImage::Layout layout;
@@ -66,14 +62,6 @@ private slots:
     void shownPositionFollowsTheSink();
 
 private:
-    struct Edges {
-        double toneStart = NAN; // the position shown as the track's tone began to be heard
-        double toneEnd = NAN;   // ... and as it stopped
-        unsigned track = 0;     // the track the position was in at the end
-    };
-    // Listens in short windows until `track`'s tone has been heard and has ended, reading the
-    // shown position just before each window; the ticks run between the windows.
-    Edges ListenForEdges(int track, int timeoutMs);
     void SeekThroughTheTrackDialog(int track);
 
     DiscImage disc_{ToneThenSilence(), QStringLiteral("edges")};
@@ -99,42 +87,6 @@ void TestPosition::init() {
 void TestPosition::cleanupTestCase() {
     if (Form1)
         Click(Form1->SpeedButton_Stop);
-}
-
-TestPosition::Edges TestPosition::ListenForEdges(int track, int timeoutMs) {
-    Edges edges;
-    bool heard = false;
-    double candidateEnd = NAN; // the tone gone, unless it comes back: a gap is not its end
-    unsigned candidateTrack = 0;
-    int quietWindows = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents();
-        unsigned shownTrack = 0;
-        const double shown = ShownSeconds(&shownTrack);
-        const int dominant = probe_->dominantTrack(kWindowMs);
-        if (dominant == track) {
-            if (!heard)
-                edges.toneStart = shown;
-            else if (!std::isnan(candidateEnd))
-                qInfo("a gap in the sound at %.3f s", candidateEnd);
-            heard = true;
-            candidateEnd = NAN;
-            quietWindows = 0;
-        } else if (heard) {
-            if (std::isnan(candidateEnd)) {
-                candidateEnd = shown;
-                candidateTrack = shownTrack;
-            }
-            if (++quietWindows * kWindowMs >= kConfirmMs) {
-                edges.toneEnd = candidateEnd;
-                edges.track = candidateTrack;
-                break;
-            }
-        }
-    }
-    return edges;
 }
 
 void TestPosition::SeekThroughTheTrackDialog(int track) {
@@ -178,16 +130,20 @@ void TestPosition::shownPositionFollowsTheSink() {
             SeekThroughTheTrackDialog(track);
     }
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
-    const Edges edges = ListenForEdges(track, 8000);
-    QVERIFY2(!std::isnan(edges.toneStart), "the track's tone was never heard");
-    QVERIFY2(!std::isnan(edges.toneEnd), "the track's tone never ended");
-    QCOMPARE(edges.track, unsigned(track));
+    // The ticks run between the listening windows.
+    unsigned shownTrack = 0;
+    const testsupport::ToneEdges edges = testsupport::ListenForToneEdges(
+        *probe_, track, 8000, [&] { return ShownSeconds(&shownTrack); },
+        [] { QCoreApplication::processEvents(); });
+    QVERIFY2(!std::isnan(edges.start), "the track's tone was never heard");
+    QVERIFY2(!std::isnan(edges.end), "the track's tone never ended");
+    QCOMPARE(shownTrack, unsigned(track));
     const QString shown = QStringLiteral("shown %1 s as the tone began, %2 s as it ended")
-                              .arg(edges.toneStart, 0, 'f', 3)
-                              .arg(edges.toneEnd, 0, 'f', 3);
+                              .arg(edges.start, 0, 'f', 3)
+                              .arg(edges.end, 0, 'f', 3);
     qInfo("%s", qPrintable(shown));
-    QVERIFY2(std::abs(edges.toneStart) <= kBound, qPrintable(shown));
-    QVERIFY2(std::abs(edges.toneEnd - kToneSeconds) <= kBound, qPrintable(shown));
+    QVERIFY2(std::abs(edges.start) <= kBound, qPrintable(shown));
+    QVERIFY2(std::abs(edges.end - kToneSeconds) <= kBound, qPrintable(shown));
     QCOMPARE(boxes.Count(), 0);
 }
 

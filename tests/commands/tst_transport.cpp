@@ -547,6 +547,7 @@ void TestTransport::withoutDevice() {
     QCOMPARE(boxes.Texts(), QStringList{NoDevice});
     QCOMPARE(boxes.Titles(), QStringList{QStringLiteral("Ｑ丸")});
     QCOMPARE(boxes.Boxes().front().icon, int(QMessageBox::Critical));
+    QCOMPARE(boxes.Boxes().front().owner, QStringLiteral("Form1"));
     QCOMPARE(Form1->PlayFlag, flagAfter);
     QVERIFY(!ErrorBoxWatcher::Visible());
 }

@@ -561,6 +561,8 @@ void TestTrackSelect::errorInClosingKeepsTheDialogOpen() {
     poll.stop();
     Form1->Timer->SetEnabled(true);
     QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません.")});
+    // Over the dialog, not over the player window the dialog disabled.
+    QCOMPARE(boxes.Boxes().front().owner, QStringLiteral("Form_TrackSelect"));
     QVERIFY(stillOpenAfterTheBox);
     QCOMPARE(result, mrCancel);
     // The second close ran the closing step again, on the reopened device.

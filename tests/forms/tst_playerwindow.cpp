@@ -301,8 +301,10 @@ void TestPlayerWindow::skinFailures() {
         QVERIFY(!windowVisibleAtReport);
     QFile::remove(QCoreApplication::applicationDirPath() + "/skin.bmp");
     QCOMPARE(boxes.Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
-    for (const ErrorBoxWatcher::Box& box : boxes.Boxes())
+    for (const ErrorBoxWatcher::Box& box : boxes.Boxes()) {
         QCOMPARE(box.title, QStringLiteral("Ｑ丸"));
+        QCOMPARE(box.owner, QString()); // no window shows yet
+    }
     // A failed skin ends the creation before the device is opened.
     QCOMPARE(form->MediaPlayer1->DeviceID() != 0, message.isEmpty());
     QCOMPARE(form->PlayFlag, 0);

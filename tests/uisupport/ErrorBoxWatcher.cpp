@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 ErrorBoxWatcher::ErrorBoxWatcher(bool dismiss)
     : dismiss_(dismiss) {
@@ -51,9 +52,12 @@ void ErrorBoxWatcher::Shown(QMessageBox* box) {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = int(box->standardButtons());
+    const QWindow* parent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != box && window->isVisible() && !window->isEnabled())
             seen.disabledWindows << window->objectName();
+        if (parent && window != box && window->windowHandle() == parent)
+            seen.owner = window->objectName();
     }
     boxes_ << seen;
     // The box's loop starts after the show; answer from inside it.

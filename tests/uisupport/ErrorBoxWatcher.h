@@ -18,6 +18,7 @@ public:
         int icon = 0;
         int buttons = 0;
         QStringList disabledWindows; // object names of the windows disabled while it was up
+        QString owner;               // object name of the window it is transient for
     };
 
     explicit ErrorBoxWatcher(bool dismiss = true);

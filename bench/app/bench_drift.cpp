@@ -1,0 +1,77 @@
+// How far the position the status line shows drifts from what the sink has played, over a
+// minute of play, extrapolated to an hour: the track's tone is heard for its first minute, so
+// the tone's start and end on the sink's monitor mark 0 s and 60 s played. Runs inside the
+// test rig, on whichever sound server it has (tools/bench runs it on PulseAudio and on
+// PipeWire). Prints one "figure<TAB>value" line per figure.
+
+#include "DiscImage.h"
+#include "PlayerStartUp.h"
+#include "ToneEdges.h"
+#include "ToneProbe.h"
+#include "forms/Unit1.h"
+#include "framework/TApplication.h"
+#include "framework/TMediaPlayer.h"
+#include "framework/TSpeedButton.h"
+#include "mci/TimeFormat.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+using testsupport::DiscImage;
+using testsupport::ToneProbe;
+
+namespace {
+
+constexpr double kToneSeconds = 60;
+
+double ShownSeconds() {
+    const std::uint32_t tmsf = Form1->MediaPlayer1->Position();
+    return mci::TmsfMinute(tmsf) * 60.0 + mci::TmsfSecond(tmsf) +
+           mci::TmsfFrame(tmsf) / double(mci::kFramesPerSecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(qmaru);
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Ｑ丸"));
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr, "bench_drift: run it inside tests/rig/with-rig\n");
+        return 2;
+    }
+    DiscImage::Layout layout;
+    layout.lengths = QStringList{"1:05"};
+    layout.toneSeconds = kToneSeconds;
+    const DiscImage disc(layout);
+    QTemporaryDir folder;
+    if (!disc.isValid() || !WriteSkin(folder.filePath(QStringLiteral("skin.bmp")))) {
+        std::fprintf(stderr, "bench_drift: %s\n", qPrintable(disc.error()));
+        return 1;
+    }
+    qputenv("QMARU_CDROM", disc.cuePath().toUtf8());
+    StartPlayer(folder.path());
+    ToneProbe probe;
+    if (!QTest::qWaitForWindowExposed(Form1) || Form1->MediaPlayer1->DeviceID() == 0 ||
+        !probe.isReady()) {
+        std::fprintf(stderr, "bench_drift: the player or the probe did not come up\n");
+        return 1;
+    }
+    QTest::mouseClick(Form1->SpeedButton_Play, Qt::LeftButton);
+    const testsupport::ToneEdges edges =
+        testsupport::ListenForToneEdges(probe, 1, int(kToneSeconds * 1000) + 5000, ShownSeconds,
+                                        [] { QCoreApplication::processEvents(); });
+    QTest::mouseClick(Form1->SpeedButton_Stop, Qt::LeftButton);
+    if (std::isnan(edges.start) || std::isnan(edges.end)) {
+        std::fprintf(stderr, "bench_drift: the tone's start or end was not heard\n");
+        return 1;
+    }
+    // Shown minus played, at the end against the start.
+    const double drift = (edges.end - kToneSeconds) - edges.start;
+    std::printf("shown - played at the start\t%.0f\n", edges.start * 1000);
+    std::printf("drift over a minute\t%.0f\n", drift * 1000);
+    std::printf("drift over an hour (extrapolated)\t%.0f\n", drift * 60 * 1000);
+    std::fflush(stdout);
+    return 0;
+}
