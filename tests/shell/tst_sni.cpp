@@ -3,6 +3,7 @@
 // would, from a connection of its own. On the rig's Wayland variant the rig's own watcher is
 // the notification area, and its log carries the same reports.
 
+#include "CompositorShot.h"
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
@@ -271,12 +272,19 @@ void TestTraySni::itemCarriesTheIconAndTip() {
 }
 
 void TestTraySni::activateShowsTheHiddenWindow() {
+    // On Wayland the compositor's picture tells that the window really went and came back.
+    const bool onWeston = compositorshot::OnWeston();
+    const QRgb skin = qRgb(20, 30, 90);
     HideWindow();
+    if (onWeston)
+        QTRY_COMPARE(compositorshot::Count(compositorshot::Take(), skin), 0);
     ticks_->Reset();
     const QDBusMessage reply = CallItem(QStringLiteral("Activate"), {200, 10});
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY(Form1->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    if (onWeston)
+        QTRY_VERIFY(compositorshot::Count(compositorshot::Take(), skin) > 200 * 80);
     QCOMPARE(Form1->Timer->Interval(), 500);
     QTRY_VERIFY_WITH_TIMEOUT(ticks_->Ticks() >= 4, 5000);
     QCOMPARE(menu_->Opened(), 0);
