@@ -117,6 +117,9 @@ void TestPlayerWindow::windowAsTheUserSeesIt() {
     ErrorBoxWatcher boxes;
     PlayerWindow form(folder_.path());
     QCOMPARE(boxes.Count(), 0);
+    // As the form was designed, before the first tick rewrites it (which a slow compositor's
+    // first frame may not wait for).
+    QCOMPARE(form->Label_Window->Caption(), QStringLiteral("Track 0  Time 00:00"));
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
@@ -139,7 +142,6 @@ void TestPlayerWindow::windowAsTheUserSeesIt() {
         QTest::qWait(200);
         QCOMPARE(form->size(), QSize(230, 110));
     }
-    QCOMPARE(form->Label_Window->Caption(), QStringLiteral("Track 0  Time 00:00"));
 }
 
 void TestPlayerWindow::windowAsTheCompositorDrawsIt() {
