@@ -33,6 +33,8 @@ DiscImage::DiscImage(const Layout& layout, const QString& name) {
         arguments << QStringLiteral("--tone-seconds") << QString::number(layout.toneSeconds);
     if (!layout.cdTextFile.isEmpty())
         arguments << QStringLiteral("--cdtext") << layout.cdTextFile;
+    if (layout.noiseSeed > 0)
+        arguments << QStringLiteral("--noise") << QString::number(layout.noiseSeed);
     arguments << layout.options << cuePath_ << layout.lengths;
 
     QProcess tool;

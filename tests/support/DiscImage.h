@@ -17,6 +17,7 @@ public:
         double toneSeconds = -1;     // >= 0: only that much of each track carries the tone
         QString cdTextFile;          // lines "N TITLE text" / "N PERFORMER text"
         QStringList options = {};       // more of the tool's options, e.g. {"--rip", "one"}
+        unsigned noiseSeed = 0;         // > 0: seeded noise instead of tones
     };
 
     explicit DiscImage(const Layout& layout, const QString& name = QStringLiteral("disc"));

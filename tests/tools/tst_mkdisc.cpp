@@ -78,6 +78,7 @@ private slots:
     void tones();
     void longDiscStaysSparse();
     void cdText();
+    void noise();
     void rejectsBadArguments_data();
     void rejectsBadArguments();
 };
@@ -246,6 +247,41 @@ void TestMkdisc::cdText() {
     QVERIFY(!cdtext_get_const(cdtext, CDTEXT_FIELD_TITLE, 1));
 }
 
+// Seeded noise: the same seed gives the same disc, the tracks and channels differ, and no
+// stretch repeats, so a sample that lands a few places off cannot match.
+void TestMkdisc::noise() {
+    auto layout = layoutOf({"2", "2"});
+    layout.noiseSeed = 7;
+    const DiscImage disc(layout);
+    const DiscImage again(layout);
+    layout.noiseSeed = 8;
+    const DiscImage other(layout);
+    for (const DiscImage* image : {&disc, &again, &other})
+        QVERIFY2(image->isValid(), qPrintable(image->error()));
+    QFile bin(disc.binPath()), binAgain(again.binPath()), binOther(other.binPath());
+    QVERIFY(bin.open(QIODevice::ReadOnly) && binAgain.open(QIODevice::ReadOnly) &&
+            binOther.open(QIODevice::ReadOnly));
+    const auto first = samplesAt(bin, 0, 150);
+    QCOMPARE(first, samplesAt(binAgain, 0, 150));
+    QVERIFY(first != samplesAt(binOther, 0, 150));
+    QCOMPARE(first.size(), std::size_t(150 * 588 * 2));
+    QVERIFY(first != samplesAt(bin, 150, 150));
+    QCOMPARE(ToneAnalysis::dominantTrack(samplesAt(bin, 10, 50)), -1); // no track's tone
+    QVERIFY(peak(first) > 4000 && peak(first) <= 0.25 * 32767 + 1);
+
+    // Left and right differ, and no shift of up to 50 samples matches more than by chance.
+    int sameChannels = 0;
+    for (std::size_t i = 2000; i < 4000; i += 2)
+        sameChannels += first[i] == first[i + 1];
+    QVERIFY(sameChannels < 50);
+    for (int shift = 1; shift <= 50; ++shift) {
+        int same = 0;
+        for (std::size_t i = 10000; i < 12000; ++i)
+            same += first[i] == first[i + 2 * std::size_t(shift)];
+        QVERIFY2(same < 50, qPrintable(QStringLiteral("shift %1 matches %2").arg(shift).arg(same)));
+    }
+}
+
 void TestMkdisc::rejectsBadArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("cdText");
@@ -263,6 +299,8 @@ void TestMkdisc::rejectsBadArguments_data() {
     QTest::newRow("option without value") << QStringList{"1", "--pregap"} << QString();
     QTest::newRow("bad pregap") << QStringList{"--pregap", "x", "1"} << QString();
     QTest::newRow("empty data track") << QStringList{"--data-track", "0", "1"} << QString();
+    QTest::newRow("zero noise seed") << QStringList{"--noise", "0", "1"} << QString();
+    QTest::newRow("word noise seed") << QStringList{"--noise", "x", "1"} << QString();
     QStringList hundred;
     for (int i = 0; i < 100; ++i)
         hundred << "1";

@@ -36,8 +36,9 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size, off_t offset)
 
 } // namespace
 
-BinWriter::BinWriter(std::vector<TrackSpan> spans)
-    : spans_(std::move(spans)) {}
+BinWriter::BinWriter(std::vector<TrackSpan> spans, unsigned noiseSeed)
+    : spans_(std::move(spans))
+    , noiseSeed_(noiseSeed) {}
 
 bool BinWriter::write(const std::string& path, std::string& error) const {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -63,6 +64,16 @@ bool BinWriter::writeTone(int fd, const TrackSpan& span, std::string& error) con
     const long fade = std::min(kFadeSamples, samples / 2);
     const double hz = span.toneHz > 0 ? span.toneHz : toneOf(span.number);
     const double step = 2 * std::numbers::pi * hz / kSampleRate;
+    // xorshift32, seeded per track, so each track's noise is its own and reproducible
+    std::uint32_t noise = noiseSeed_ * 2654435761u + static_cast<std::uint32_t>(span.number);
+    if (noise == 0)
+        noise = 1;
+    auto nextNoise = [&noise] {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return static_cast<double>(noise) / 2147483648.0 - 1.0;
+    };
     std::vector<unsigned char> chunk;
     chunk.reserve(kChunkFrames * kBytesPerFrame);
 
@@ -74,12 +85,20 @@ bool BinWriter::writeTone(int fd, const TrackSpan& span, std::string& error) con
             const long edge = std::min(i, samples - 1 - i);
             const double gain =
                 edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
-            const auto value = static_cast<std::int16_t>(
-                std::lround(kAmplitude * gain * std::sin(step * static_cast<double>(i))));
-            const auto bits = static_cast<std::uint16_t>(value);
-            const unsigned char lo = bits & 0xff;
-            const unsigned char hi = bits >> 8;
-            chunk.insert(chunk.end(), {lo, hi, lo, hi});
+            auto sample = [&](double wave) {
+                const auto bits = static_cast<std::uint16_t>(
+                    static_cast<std::int16_t>(std::lround(kAmplitude * gain * wave)));
+                chunk.push_back(static_cast<unsigned char>(bits & 0xff));
+                chunk.push_back(static_cast<unsigned char>(bits >> 8));
+            };
+            if (noiseSeed_ != 0) {
+                sample(nextNoise());
+                sample(nextNoise());
+            } else {
+                const double wave = std::sin(step * static_cast<double>(i));
+                sample(wave);
+                sample(wave);
+            }
         }
         const off_t offset = span.start * kBytesPerFrame + first * 4;
         if (!writeAll(fd, chunk.data(), chunk.size(), offset)) {

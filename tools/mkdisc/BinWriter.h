@@ -12,7 +12,9 @@ namespace mkdisc {
 // full-length disc costs little disk space and time.
 class BinWriter {
 public:
-    explicit BinWriter(std::vector<TrackSpan> spans);
+    // A non-zero `noiseSeed` fills the tracks with seeded white noise instead of tones: audio
+    // with no period, for checks that every sample arrives where it belongs.
+    explicit BinWriter(std::vector<TrackSpan> spans, unsigned noiseSeed = 0);
 
     bool write(const std::string& path, std::string& error) const;
 
@@ -22,6 +24,7 @@ private:
     bool writeTone(int fd, const TrackSpan& span, std::string& error) const;
 
     std::vector<TrackSpan> spans_;
+    unsigned noiseSeed_;
 };
 
 } // namespace mkdisc

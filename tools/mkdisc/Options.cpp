@@ -2,19 +2,21 @@
 
 #include "Frames.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace mkdisc {
 
 const char* usage() {
     return "usage: qmaru-mkdisc [--pregap SECONDS] [--data-track SECONDS] [--tone-seconds S]\n"
-           "                    [--cdtext FILE] OUT.cue LEN...\n"
+           "                    [--cdtext FILE] [--noise SEED] OUT.cue LEN...\n"
            "  LEN is an audio track's length: \"2.5\" (seconds), \"m:ss\" or \"m:ss.ff\".\n"
            "  Track n plays a sine tone of 300 + 100*n Hz; OUT.bin is written beside OUT.cue.\n"
            "  --pregap       silence before INDEX 01 of every track after the first\n"
            "  --data-track   append a MODE1/2352 data track of that length\n"
            "  --tone-seconds only the first S seconds of each track carry the tone\n"
-           "  --cdtext       lines \"N TITLE text\" / \"N PERFORMER text\", N = 0 for the disc\n";
+           "  --cdtext       lines \"N TITLE text\" / \"N PERFORMER text\", N = 0 for the disc\n"
+           "  --noise        seeded white noise instead of tones (SEED: a positive number)\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -37,6 +39,17 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         }
         if (arg == "--cdtext") {
             options.cdTextPath = value;
+            continue;
+        }
+        if (arg == "--noise") {
+            const std::string seed(value);
+            char* end = nullptr;
+            const unsigned long number = std::strtoul(seed.c_str(), &end, 10);
+            if (seed.empty() || *end != '\0' || number == 0 || number > 0xFFFFFFFFul) {
+                error = "--noise: not a positive seed: " + seed;
+                return false;
+            }
+            options.noiseSeed = static_cast<unsigned>(number);
             continue;
         }
         const auto frames = parseSeconds(value);

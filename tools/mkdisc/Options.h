@@ -11,7 +11,8 @@ namespace mkdisc {
 struct Options {
     long pregapFrames = 0;
     long dataTrackFrames = 0;
-    long toneFrames = -1; // < 0: the tone fills the whole track
+    long toneFrames = -1;   // < 0: the tone fills the whole track
+    unsigned noiseSeed = 0; // > 0: seeded noise instead of tones
     std::string cdTextPath;
     std::string cuePath;
     std::vector<long> trackFrames;

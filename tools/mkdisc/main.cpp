@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         return fail(error, 2);
 
     const auto binPath = binPathFor(options.cuePath);
-    if (!BinWriter(spans).write(binPath, error))
+    if (!BinWriter(spans, options.noiseSeed).write(binPath, error))
         return fail(error, 1);
 
     if (options.rip.files != RipOptions::Files::None) {
