@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The test's side of the simulated drive (libqmaru_fakedrive.so, loaded with LD_PRELOAD): a
+// placeholder file that the program opens as its CD drive, and the control file that says what
+// the drive holds and how it misbehaves. The library rereads the control file whenever it
+// changes; its lines:
+//   node PATH                  the placeholder
+//   log PATH                   where the drive appends what it was asked to do
+//   action VERB [ARG]          done once, in order: insert IMAGE, remove, open, close
+//   jitter N                   each read lands up to N stereo samples off
+//   scratch LBA COUNT          these sectors read wrong once, then right
+//   unreadable LBA COUNT       these sectors fail with a medium error
+//   spinup MS / idle MS        the first read after MS idle waits for the disc to spin up
+//   refuse-speed               the speed commands fail
+//   gone                       the drive is unplugged: every call fails from now on
+//   trace-reads                log every audio read
+class DriveControl {
+public:
+    DriveControl(); // an empty drive with its tray closed
+    ~DriveControl();
+    DriveControl(const DriveControl&) = delete;
+    DriveControl& operator=(const DriveControl&) = delete;
+
+    // Whether this process runs with the library preloaded: the placeholder is a block device.
+    bool isActive() const;
+    QString node() const { return dir_.filePath(QStringLiteral("sr0")); }
+    static QString library();
+    // What LD_PRELOAD must hold for a program to run on the drive (the sanitizers first).
+    static QString preload();
+
+    // What the user does at the drive.
+    void insert(const QString& image);
+    void remove();
+    void openTray();
+    void closeTray();
+
+    void setJitter(int samples);
+    void addScratch(int lba, int count);
+    void addUnreadable(int lba, int count);
+    void setSpinUp(int ms, int idleMs = 2000);
+    void setRefuseSpeed(bool refuse);
+    void setGone(bool gone);
+    void setTraceReads(bool trace); // logs "read LBA COUNT at MS ms" for every read
+    void clearFaults();
+
+    // The lines the drive logged, e.g. "speed 4", "ejected", "locked", "unlocked".
+    QStringList events() const;
+    int count(const QString& prefix) const;
+    void clearEvents();
+    // Whether the door is locked as the drive last said.
+    bool locked() const;
+
+private:
+    void write();
+
+    QTemporaryDir dir_;
+    QStringList actions_;
+    QStringList faults_;
+};
