@@ -20,6 +20,7 @@ public:
     std::optional<Toc> readToc() override;
     DiscText readCdText() override;
     bool readAudio(Lsn lsn, int count, std::byte* out) override;
+    void beginPlay() override;
     Tray tray() override;
     bool canEject() const override { return canEject_; }
     bool eject() override;
@@ -29,6 +30,7 @@ public:
 
 private:
     void closeReader() noexcept;
+    bool readPlain(Lsn lsn, int count, std::byte* out);
 
     std::string device_;
     CdioHandle cdio_;
@@ -37,6 +39,8 @@ private:
     bool canEject_ = false;
     bool sawNoDisc_ = false; // the tray was open or empty since the last readToc()
     DiskEvents events_;
+    bool damaged_ = false; // paranoia gave up: plain reads until blocks read whole again
+    int cleanBlocks_ = 0;
 };
 
 } // namespace cdaudio

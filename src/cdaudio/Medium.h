@@ -21,6 +21,8 @@ public:
     // Reads `count` audio sectors (2352 bytes each, s16le stereo) at `lsn` into `out`;
     // false on a read error (the caller plays silence for those sectors).
     virtual bool readAudio(Lsn lsn, int count, std::byte* out) = 0;
+    // A play starts reading here; a drive slows down to a quiet speed.
+    virtual void beginPlay() {}
     virtual Tray tray() = 0; // may block briefly: only called off the UI thread
     virtual bool canEject() const = 0;
     virtual bool eject() = 0;   // opens the tray

@@ -22,8 +22,8 @@ public:
     explicit operator bool() const noexcept { return paranoia_ != nullptr; }
     void reset() noexcept;
 
-    // Reads `count` sectors at `lsn`; a sector that stays unreadable is written as silence
-    // and makes the result false.
+    // Reads `count` sectors at `lsn`; false when a sector stays unreadable, with that sector
+    // and the rest of the block written as silence.
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:

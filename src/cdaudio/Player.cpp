@@ -433,7 +433,10 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
         deemphasis_.reset(); // a new stream: the last play's samples are no history
         filterSession_ = session;
     }
+    const bool firstRead = readOffset_ == 0;
     lock.unlock();
+    if (firstRead)
+        medium_->beginPlay();
     if (!medium_->readAudio(span.lsn, span.count, block.data())) {
         // Keep what can be read: only the bad sectors become silence.
         for (int i = 0; i < span.count; ++i) {

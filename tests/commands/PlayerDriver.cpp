@@ -1,5 +1,6 @@
 #include "PlayerDriver.h"
 
+#include "DriveControl.h"
 #include "forms/Unit1.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
@@ -12,6 +13,37 @@
 #include <QTest>
 
 namespace playerdriver {
+namespace {
+
+struct DriveInUse {
+    DriveControl control;
+    QString disc;
+};
+
+DriveInUse* Drive() {
+    static DriveInUse* drive = OnDrive() ? new DriveInUse : nullptr; // lives as the process does
+    return drive;
+}
+
+} // namespace
+
+bool OnDrive() {
+    return qEnvironmentVariable("QMARU_TEST_MEDIUM") == QLatin1String("drive");
+}
+
+void PutIn(const QString& cuePath) {
+    DriveInUse* drive = Drive();
+    if (!drive) {
+        qputenv("QMARU_CDROM", cuePath.toUtf8());
+        return;
+    }
+    if (drive->disc != cuePath) {
+        drive->control.insert(cuePath);
+        drive->disc = cuePath;
+    }
+    drive->control.closeTray();
+    qputenv("QMARU_CDROM", drive->control.node().toUtf8());
+}
 
 void Click(TSpeedButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -22,11 +54,19 @@ void Choose(TMenuItem* item) {
 }
 
 void LoadDisc(const QString& cuePath) {
-    qputenv("QMARU_CDROM", cuePath.toUtf8());
+    PutIn(cuePath);
     Form1->MediaPlayer1->Open();
 }
 
 bool CloseDoor(const QString& cuePath) {
+    if (DriveInUse* drive = Drive()) {
+        if (drive->disc != cuePath) {
+            drive->control.insert(cuePath);
+            drive->disc = cuePath;
+        }
+        drive->control.closeTray();
+        return drive->control.isActive();
+    }
     QFile file(cuePath);
     if (!file.open(QIODevice::ReadWrite))
         return false;

@@ -10,13 +10,18 @@ class TSpeedButton;
 // the door of an image that was ejected.
 namespace playerdriver {
 
+// The medium the tests play: disc images, or with $QMARU_TEST_MEDIUM=drive the simulated drive
+// (tests/fakedrive, preloaded) holding the same images.
+bool OnDrive();
+// Points QMARU_CDROM at the disc: the image itself, or the drive with the image inserted.
+void PutIn(const QString& cuePath);
 // A left click on the real button, as the user gives it.
 void Click(TSpeedButton* button);
 // The menu item's click path, as the tray menu runs it when the item is chosen.
 void Choose(TMenuItem* item);
 // Re-opens Form1's device on the drive or image at `cuePath`.
 void LoadDisc(const QString& cuePath);
-// An image's door closes when its file changes on disk.
+// An image's door closes when its file changes on disk; a drive's tray closes on the disc.
 bool CloseDoor(const QString& cuePath);
 // The status line as Form1 shows it.
 QString StatusLine();

@@ -112,7 +112,7 @@ void TestTransport::initTestCase() {
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", five_.cuePath().toUtf8());
+    PutIn(five_.cuePath());
     ErrorBoxWatcher boxes;
     StartPlayer(folder_.path());
     QCOMPARE(boxes.Count(), 0);
@@ -400,6 +400,8 @@ void TestTransport::openOnDriveThatCannotEject_data() {
 }
 
 void TestTransport::openOnDriveThatCannotEject() {
+    if (OnDrive())
+        QSKIP("the same on every medium: run with the images");
     QFETCH(Via, via);
     using cdaudio::test::FakeMedium;
     auto control = std::make_shared<FakeMedium::Control>();
@@ -432,6 +434,8 @@ void TestTransport::openOnDriveThatCannotEject() {
 }
 
 void TestTransport::repeatTogglesCaptionColour() {
+    if (OnDrive())
+        QSKIP("the same on every medium: run with the images");
     TSpeedButton* repeat = Form1->SpeedButton_Repeat;
     const QRect rect = repeat->geometry();
     auto shot = [] {
@@ -517,6 +521,8 @@ void TestTransport::withoutDevice_data() {
 }
 
 void TestTransport::withoutDevice() {
+    if (OnDrive())
+        QSKIP("the same on every medium: run with the images");
     QFETCH(QString, command);
     QFETCH(Via, via);
     QFETCH(int, flagBefore);
@@ -553,6 +559,8 @@ void TestTransport::withoutDevice() {
 }
 
 void TestTransport::ticksWithoutDeviceDoNotPileUpBoxes() {
+    if (OnDrive())
+        QSKIP("the same on every medium: run with the images");
     Form1->MediaPlayer1->Close();
     loaded_.clear();
     QCOMPARE(Form1->PlayFlag, 0); // every tick now fails at the track length

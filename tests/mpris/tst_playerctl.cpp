@@ -1,6 +1,7 @@
 // The real program on a session bus of the test's own, driven with playerctl as a desktop
 // would drive it; checked against what the player says over the bus and what the sink plays.
 #include "DiscImage.h"
+#include "DriveControl.h"
 #include "ToneProbe.h"
 
 #include <QDBusConnection>
@@ -24,9 +25,13 @@ const QString kService = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
 // qmaru started in a folder with a skin, on the given disc; ended by its PID.
 class Player {
 public:
-    Player(const QString& folder, const QString& cue, const QString& busAddress = {}) {
+    // With `drive` the disc is in the simulated drive and the program opens the drive.
+    Player(const QString& folder, const QString& cue, const QString& busAddress = {},
+           const DriveControl* drive = nullptr) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QMARU_CDROM"), cue);
+        env.insert(QStringLiteral("QMARU_CDROM"), drive ? drive->node() : cue);
+        if (drive)
+            env.insert(QStringLiteral("LD_PRELOAD"), DriveControl::preload());
         if (!busAddress.isEmpty())
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         process_.setProcessEnvironment(env);
@@ -128,19 +133,26 @@ void TestPlayerctl::initTestCase() {
 }
 
 void TestPlayerctl::metadata_data() {
+    QTest::addColumn<bool>("onDrive");   // the image in the simulated drive, CD-Text over MMC
     QTest::addColumn<QString>("cdText"); // empty: a disc without CD-Text
     QTest::addColumn<QString>("first");  // playerctl quotes object paths
     QTest::addColumn<QString>("second");
-    QTest::newRow("without CD-Text") << QString() << "'/org/qmaru/track/1'|1|Track 1||3000000"
-                                     << "'/org/qmaru/track/2'|2|Track 2||4000000";
-    QTest::newRow("with CD-Text") << QStringLiteral(
-                                         "0 TITLE 試験盤\n0 PERFORMER 丸バンド\n1 TITLE 最初の曲\n"
-                                         "1 PERFORMER 歌手\n2 TITLE Second Song\n")
-                                  << "'/org/qmaru/track/1'|1|最初の曲|歌手|3000000"
-                                  << "'/org/qmaru/track/2'|2|Second Song|丸バンド|4000000";
+    for (const bool onDrive : {false, true}) {
+        const char* medium = onDrive ? "drive" : "image";
+        QTest::addRow("%s without CD-Text", medium)
+            << onDrive << QString() << "'/org/qmaru/track/1'|1|Track 1||3000000"
+            << "'/org/qmaru/track/2'|2|Track 2||4000000";
+        QTest::addRow("%s with CD-Text", medium)
+            << onDrive
+            << QStringLiteral("0 TITLE 試験盤\n0 PERFORMER 丸バンド\n1 TITLE 最初の曲\n"
+                              "1 PERFORMER 歌手\n2 TITLE Second Song\n")
+            << "'/org/qmaru/track/1'|1|最初の曲|歌手|3000000"
+            << "'/org/qmaru/track/2'|2|Second Song|丸バンド|4000000";
+    }
 }
 
 void TestPlayerctl::metadata() {
+    QFETCH(bool, onDrive);
     QFETCH(QString, cdText);
     QFETCH(QString, first);
     QFETCH(QString, second);
@@ -155,7 +167,12 @@ void TestPlayerctl::metadata() {
     }
     testsupport::DiscImage disc(layout);
     QVERIFY2(disc.isValid(), qPrintable(disc.error()));
-    Player player(folder_.path(), disc.cuePath());
+    std::unique_ptr<DriveControl> drive;
+    if (onDrive) {
+        drive = std::make_unique<DriveControl>();
+        drive->insert(disc.cuePath());
+    }
+    Player player(folder_.path(), disc.cuePath(), {}, drive.get());
     QVERIFY(player.waitForName());
 
     QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), first);
