@@ -649,6 +649,15 @@ void TestTrackSelect::placedByTheCompositorOnWayland() {
     const QRgb face = ToQColor(clBtnFace).rgb();
     const QRect output(QPoint(0, 0), dialog->screen()->geometry().size());
     for (int showing = 1; showing <= 2; ++showing) {
+        // The face-coloured pixels before the dialog shows: the player's title bar and frame.
+        QImage before;
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            before = compositorshot::Take();
+            QVERIFY(!before.isNull());
+            if (compositorshot::Bounds(before, skin).size() == QSize(230, 110))
+                break;
+            QTest::qWait(100);
+        }
         ShowModalAndRun([&] {
             // A Wayland client cannot place its windows: it says whose dialog this is, and
             // the compositor places it (GNOME and Plasma centre it over its parent, Weston
@@ -663,10 +672,14 @@ void TestTrackSelect::placedByTheCompositorOnWayland() {
                 QTest::qWait(100);
                 shot = compositorshot::Take();
                 QVERIFY(!shot.isNull());
-                player = compositorshot::Bounds(shot, skin);
-                // The dialog's face and its title bar, away from the player and its frame.
-                found = compositorshot::Bounds(
-                    shot, face, {player.marginsAdded(Form1->windowHandle()->frameMargins())});
+                player = compositorshot::Bounds(before, skin);
+                // The dialog's face and title bar: face-coloured pixels new since before.
+                found = QRect();
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if ((shot.pixel(x, y) & 0xffffff) == (face & 0xffffff) &&
+                            (before.pixel(x, y) & 0xffffff) != (face & 0xffffff))
+                            found |= QRect(x, y, 1, 1);
             }
             QCOMPARE(player.size(), QSize(230, 110));
             QCOMPARE(found.size(), frame);
