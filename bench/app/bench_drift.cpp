@@ -24,6 +24,8 @@ using testsupport::ToneProbe;
 namespace {
 
 constexpr double kToneSeconds = 60;
+// Each edge is placed to within one listening window: the drift's resolution is two.
+constexpr int kWindowMs = 20;
 
 double ShownSeconds() {
     const std::uint32_t tmsf = Form1->MediaPlayer1->Position();
@@ -59,9 +61,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTest::mouseClick(Form1->SpeedButton_Play, Qt::LeftButton);
-    const testsupport::ToneEdges edges =
-        testsupport::ListenForToneEdges(probe, 1, int(kToneSeconds * 1000) + 5000, ShownSeconds,
-                                        [] { QCoreApplication::processEvents(); });
+    const testsupport::ToneEdges edges = testsupport::ListenForToneEdges(
+        probe, 1, int(kToneSeconds * 1000) + 5000, ShownSeconds,
+        [] { QCoreApplication::processEvents(); }, kWindowMs);
     QTest::mouseClick(Form1->SpeedButton_Stop, Qt::LeftButton);
     if (std::isnan(edges.start) || std::isnan(edges.end)) {
         std::fprintf(stderr, "bench_drift: the tone's start or end was not heard\n");
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     // Shown minus played, at the end against the start.
     const double drift = (edges.end - kToneSeconds) - edges.start;
     std::printf("shown - played at the start\t%.0f\n", edges.start * 1000);
+    std::printf("resolution of one reading\t%d\n", 2 * kWindowMs);
     std::printf("drift over a minute\t%.0f\n", drift * 1000);
     std::printf("drift over an hour (extrapolated)\t%.0f\n", drift * 60 * 1000);
     std::fflush(stdout);
