@@ -101,6 +101,9 @@ Comparison compare(const std::vector<std::int16_t>& heard, const std::vector<std
 
 QString sinkVolume() {
     QProcess pactl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD")); // pactl is no test program: no sanitizer, no drive
+    pactl.setProcessEnvironment(env);
     pactl.start(QStringLiteral("pactl"),
                 {QStringLiteral("get-sink-volume"), qEnvironmentVariable("QMARU_TEST_SINK", "T")});
     if (!pactl.waitForFinished(5000))
