@@ -60,14 +60,8 @@ bool Shell_NotifyIcon(unsigned message, const NOTIFYICONDATA* data) {
     case NIM_DELETE:
         if (it == icons.end())
             return false;
-        // Removed by a command of its own click, it goes once that click has returned: the
-        // click is still running inside the icon's widget.
-        if ((*it)->InClick()) {
-            (*it)->SetCallbackMessage(0);
-            (*it)->deleteLater();
-        } else {
-            delete it->data();
-        }
+        // No click of the icon's own is running by now (see TrayIcon), so it can go at once.
+        delete it->data();
         icons.erase(it);
         return true;
     default:

@@ -3,6 +3,8 @@
 #include "framework/Messages.h"
 #include "framework/TForm.h"
 
+#include <QPointer>
+
 TrayIcon::TrayIcon(TForm* window, std::uint32_t id, std::uint32_t callbackMessage,
                    const QIcon& icon, const QString& tip)
     : QObject(window)
@@ -37,7 +39,13 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Unknown:
         return;
     }
-    ++clicks_;
-    window_->Perform(callbackMessage_, id_, mouseMessage);
-    --clicks_;
+    // Handled after the click has returned, so that a command it runs (Exit) can take the icon
+    // away at once; a message for an icon removed in between is dropped.
+    QMetaObject::invokeMethod(
+        window_,
+        [icon = QPointer<TrayIcon>(this), mouseMessage] {
+            if (icon && icon->callbackMessage_ != 0)
+                icon->window_->Perform(icon->callbackMessage_, icon->id_, mouseMessage);
+        },
+        Qt::QueuedConnection);
 }

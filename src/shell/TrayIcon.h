@@ -6,7 +6,8 @@
 
 class TForm;
 
-// One icon in the notification area, delivering its mouse events to its window.
+// One icon in the notification area, posting its mouse events to its window: each arrives as
+// a message of its own once the click on the icon has been handled, as the shell posts them.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -18,8 +19,6 @@ public:
     void SetCallbackMessage(std::uint32_t message) { callbackMessage_ = message; }
     void SetIcon(const QIcon& icon) { icon_.setIcon(icon); }
     void SetTip(const QString& tip) { icon_.setToolTip(tip); }
-    // Whether a click on the icon is being delivered to its window now.
-    bool InClick() const { return clicks_ > 0; }
 
 private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
@@ -28,5 +27,4 @@ private:
     TForm* window_;
     std::uint32_t id_;
     std::uint32_t callbackMessage_;
-    int clicks_ = 0;
 };

@@ -1,14 +1,20 @@
-// Closing the player window: the tray icon goes first, while the disc still plays; only then
-// is the device stopped and closed. A fake drive tells when the device is closed.
+// Closing the player window, by the Exit button or the tray menu's "終了": the tray icon goes
+// first, while the disc still plays; only then is the device stopped and closed. A fake drive
+// tells when the device is closed. The program ends with each row, so ctest runs every row in
+// a process of its own.
 
 #include "FakeMedium.h"
+#include "MenuCatcher.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "TrayIconWindow.h"
 #include "X11Query.h"
+#include "Xdotool.h"
 #include "forms/Unit1.h"
 #include "framework/TMediaPlayer.h"
+#include "framework/TMenuItem.h"
+#include "framework/TPopupMenu.h"
 #include "framework/TSpeedButton.h"
 #include "mci/CdAudioDevice.h"
 
@@ -56,6 +62,7 @@ class TestCloseOrder : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void closingRemovesTheIconBeforeTheDeviceStops_data();
     void closingRemovesTheIconBeforeTheDeviceStops();
 
 private:
@@ -64,6 +71,7 @@ private:
     QTemporaryDir folder_;
     QStringList events_;
     bool iconLeftAtClose_ = true;
+    bool iconShownAtClose_ = true;
 };
 
 void TestCloseOrder::initTestCase() {
@@ -74,7 +82,9 @@ void TestCloseOrder::initTestCase() {
     mci::CdAudioDevice::SetMediumSourceForTesting([this](std::string*) -> std::unique_ptr<Medium> {
         return std::make_unique<ClosingMedium>(control_, [this] {
             events_ << QStringLiteral("device closed");
-            iconLeftAtClose_ = Form1->findChild<QSystemTrayIcon*>() != nullptr;
+            const QSystemTrayIcon* icon = Form1->findChild<QSystemTrayIcon*>();
+            iconLeftAtClose_ = icon != nullptr;
+            iconShownAtClose_ = icon && icon->isVisible();
         });
     });
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
@@ -83,7 +93,14 @@ void TestCloseOrder::initTestCase() {
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
 }
 
+void TestCloseOrder::closingRemovesTheIconBeforeTheDeviceStops_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Exit button") << false;
+    QTest::newRow("tray menu") << true;
+}
+
 void TestCloseOrder::closingRemovesTheIconBeforeTheDeviceStops() {
+    QFETCH(bool, fromMenu);
     QPointer<QSystemTrayIcon> icon = Form1->findChild<QSystemTrayIcon*>();
     QVERIFY(icon);
     QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 10000);
@@ -103,11 +120,22 @@ void TestCloseOrder::closingRemovesTheIconBeforeTheDeviceStops() {
         playingAtRemoval = Form1->MediaPlayer1->Mode() == mpPlaying;
     });
 
-    QTest::mouseClick(Form1->SpeedButton_Exit, Qt::LeftButton);
+    if (fromMenu) {
+        // The command runs inside the right press on the icon, once its menu has closed.
+        MenuCatcher menu(Form1->PopupMenu1->Menu());
+        menu.SetChoice(QStringLiteral("終了"));
+        QVERIFY(xdotool::Run(xdotool::ClickAt(icon->geometry().center(), 3)));
+        QTRY_COMPARE(events_.size(), 2);
+        QVERIFY(!menu.ChoiceMissing());
+        QCOMPARE(menu.Opened(), 1);
+    } else {
+        QTest::mouseClick(Form1->SpeedButton_Exit, Qt::LeftButton);
+    }
     QCOMPARE(events_, (QStringList{"icon removed", "device closed"}));
     QVERIFY(openAtRemoval);
     QVERIFY(playingAtRemoval);
     QVERIFY(!iconLeftAtClose_);
+    QVERIFY(!iconShownAtClose_);
     QCOMPARE(Form1->MediaPlayer1->DeviceID(), 0u);
     QVERIFY(probe_->waitForSilence(3000));
     // Gone from the tray host as well, and the program ends.

@@ -378,15 +378,21 @@ void TestTrayXEmbed::otherClicksDoNothing() {
 
     bool shownByFirstPress = false;
     int intervalAfterFirstPress = -1;
-    // Connected after the icon's own connection, so this runs once the press was handled.
+    // Posted after the icon's own message to the window, so this runs once the press was
+    // handled.
     const auto connection = connect(icon_.data(), &QSystemTrayIcon::activated, this,
                                     [&](QSystemTrayIcon::ActivationReason reason) {
                                         if (reason != QSystemTrayIcon::Trigger)
                                             return;
-                                        shownByFirstPress = Form1->isVisible();
-                                        intervalAfterFirstPress = Form1->Timer->Interval();
-                                        Form1->Hide();
-                                        Form1->Timer->SetInterval(10000);
+                                        QMetaObject::invokeMethod(
+                                            this,
+                                            [&] {
+                                                shownByFirstPress = Form1->isVisible();
+                                                intervalAfterFirstPress = Form1->Timer->Interval();
+                                                Form1->Hide();
+                                                Form1->Timer->SetInterval(10000);
+                                            },
+                                            Qt::QueuedConnection);
                                     });
     QSignalSpy activations(icon_.data(), &QSystemTrayIcon::activated);
     ErrorBoxWatcher boxes;
