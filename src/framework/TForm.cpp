@@ -207,8 +207,12 @@ void TForm::DoCreate() {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    // The form decides itself whether it hides or ends the program.
+    // The form decides itself whether it hides or ends the program. A form disabled under a
+    // modal window or an error box is not closed from its frame; the window manager still
+    // offers its close box and Alt+F4.
     event->ignore();
+    if (!isEnabled())
+        return;
     Application->Guard([this] { Close(); });
 }
 
