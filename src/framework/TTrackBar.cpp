@@ -8,11 +8,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimerEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -20,10 +23,33 @@ namespace {
 constexpr int FirstRepeatMs = 500;
 constexpr int NextRepeatMs = 50;
 
+// The platform's tooltip comes once the mouse has rested for half a second; Qt's styles wait
+// 700 ms.
+class HintDelayStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return TTrackBar::HintShowMs;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// One for every track bar of the program; the application keeps it.
+QStyle* SharedHintDelayStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new HintDelayStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent) {
+    setStyle(SharedHintDelayStyle());
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);
     {
@@ -35,7 +61,13 @@ TTrackBar::TTrackBar(QWidget* parent)
     setPageStep(2);
     setTickInterval(1);
     setTickPosition(QSlider::TicksBelow);
-    connect(this, &QAbstractSlider::valueChanged, this, &TTrackBar::ValueChanged);
+    // While the thumb is dragged every step is a move; letting it go is one too, also where
+    // the value stayed (a click on the thumb).
+    connect(this, &QAbstractSlider::valueChanged, this, [this] {
+        if (isSliderDown())
+            UserMoved();
+    });
+    connect(this, &QAbstractSlider::sliderReleased, this, &TTrackBar::UserMoved);
 }
 
 void TTrackBar::SetBounds(int left, int top, int width, int height) {
@@ -117,7 +149,7 @@ void TTrackBar::UpdateToolTip() {
         QToolTip::hideText();
 }
 
-void TTrackBar::ValueChanged() {
+void TTrackBar::UserMoved() {
     if (fromCode_ || !OnChange)
         return;
     Application->Guard([this] { OnChange(this); });
@@ -165,7 +197,9 @@ void TTrackBar::keyPressEvent(QKeyEvent* event) {
         QSlider::keyPressEvent(event);
         return;
     }
+    // A key is a move even where it cannot go further (Home on the first stop).
     triggerAction(action);
+    UserMoved();
     event->accept();
 }
 
@@ -198,6 +232,7 @@ void TTrackBar::mousePressEvent(QMouseEvent* event) {
     const QRect handle = HandleRect();
     pageAction_ = at.x() < handle.left() ? SliderPageStepSub : SliderPageStepAdd;
     triggerAction(pageAction_);
+    UserMoved();
     pageRepeat_.start(FirstRepeatMs, this);
 }
 
@@ -209,6 +244,13 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QSlider::mouseReleaseEvent(event);
+}
+
+void TTrackBar::wheelEvent(QWheelEvent* event) {
+    const int before = value();
+    QSlider::wheelEvent(event);
+    if (value() != before)
+        UserMoved();
 }
 
 void TTrackBar::timerEvent(QTimerEvent* event) {
@@ -223,6 +265,7 @@ void TTrackBar::timerEvent(QTimerEvent* event) {
         return;
     }
     triggerAction(pageAction_);
+    UserMoved();
     pageRepeat_.start(NextRepeatMs, this);
 }
 

@@ -8,9 +8,11 @@
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
 
 // A horizontal slider over Min..Max. Setting the range or the position from code raises no
-// OnChange; every move the user makes does (drag, channel click, arrow, Page, Home, End keys),
-// with Position already updated. The keys and the channel behave as the platform's track bar:
-// Left/Up and PageUp move towards Min, a press in the channel pages towards the pointer.
+// OnChange; every move the user makes does (each step of a drag and its end, a channel click,
+// the arrow, Page, Home and End keys), with Position already updated, also where the position
+// stays (Home on the first stop, a click on the thumb). The keys and the channel behave as the
+// platform's track bar: Left/Up and PageUp move towards Min, a press in the channel pages towards
+// the pointer.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ public:
     int TabOrder() const;
     void SetTabOrder(int order);
 
-    // How long the tooltip stays once shown.
+    // How long the mouse rests before the tooltip shows, and how long it stays.
+    static constexpr int HintShowMs = 500;
     static constexpr int HintHideMs = 2500;
 
     TNotifyEvent OnChange;
@@ -56,10 +59,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void SetParams(int position, int min, int max);
-    void ValueChanged();
+    void UserMoved();
     void UpdateToolTip();
     int ValueAt(int x) const;
     QRect HandleRect() const;

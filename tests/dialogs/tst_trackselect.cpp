@@ -399,37 +399,48 @@ void TestTrackSelect::discFromTrackThreeRangesOverItsNumbers() {
 }
 
 void TestTrackSelect::hintFollowsEveryUserMove_data() {
+    QTest::addColumn<int>("from"); // the track playing when the dialog opens, of 5
     QTest::addColumn<QString>("move");
-    QTest::addColumn<int>("expected"); // from track 2 of 5
-    QTest::newRow("Right arrow") << "Right" << 3;
-    QTest::newRow("Left arrow") << "Left" << 1;
-    QTest::newRow("Down arrow") << "Down" << 3;
-    QTest::newRow("Page Down") << "PageDown" << 3;
-    QTest::newRow("Page Up") << "PageUp" << 1;
-    QTest::newRow("End") << "End" << 5;
-    QTest::newRow("Home") << "Home" << 1;
-    QTest::newRow("drag the thumb to 4") << "drag" << 4;
-    QTest::newRow("click the channel right of the thumb") << "channel" << 3;
-    QTest::newRow("carried over from the last showing") << "Right" << 3;
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Right arrow") << 2 << "Right" << 3;
+    QTest::newRow("Left arrow") << 2 << "Left" << 1;
+    QTest::newRow("Down arrow") << 2 << "Down" << 3;
+    QTest::newRow("Page Down") << 2 << "PageDown" << 3;
+    QTest::newRow("Page Up") << 2 << "PageUp" << 1;
+    QTest::newRow("End") << 2 << "End" << 5;
+    QTest::newRow("Home") << 2 << "Home" << 1;
+    QTest::newRow("drag the thumb to 4") << 2 << "drag" << 4;
+    QTest::newRow("click the channel right of the thumb") << 2 << "channel" << 3;
+    // Moves that leave the slider where it was still notify, so the hint takes the number
+    // over from the earlier row's.
+    QTest::newRow("Home on the first track") << 1 << "Home" << 1;
+    QTest::newRow("End on the last track") << 5 << "End" << 5;
+    QTest::newRow("click on the thumb") << 2 << "thumb" << 2;
+    QTest::newRow("carried over from the last showing") << 2 << "Right" << 3;
 }
 
 void TestTrackSelect::hintFollowsEveryUserMove() {
+    QFETCH(int, from);
     QFETCH(QString, move);
     QFETCH(int, expected);
     TTrackBar* bar = Form_TrackSelect->TrackBar;
     UseDisc(disc5_);
-    Form1->MediaPlayer1->SetPosition(MakeTmsf(2, 0, 5, 0));
+    Form1->MediaPlayer1->SetPosition(MakeTmsf(unsigned(from), 0, 5, 0));
     ShowModalAndRun([&] {
-        QCOMPARE(bar->Position(), 2);
+        QCOMPARE(bar->Position(), from);
         // Until the user moves the slider it says what it said when the dialog last closed.
         QCOMPARE(bar->Hint(), lastHint_);
         QCOMPARE(bar->toolTip(), lastHint_);
+        if (expected == from)
+            QVERIFY2(lastHint_ != QString::number(expected), "the row cannot tell a missed move");
         bar->setFocus();
         QTRY_VERIFY(bar->hasFocus());
-        QStringList hints; // the hint at every change the user made
+        QStringList hints; // the hint once each change the user made has been handled
         QObject listening;
-        QObject::connect(bar, &QAbstractSlider::valueChanged, &listening,
-                         [&] { hints << bar->Hint(); });
+        QObject::connect(bar, &QAbstractSlider::valueChanged, &listening, [&] {
+            QMetaObject::invokeMethod(
+                &listening, [&] { hints << bar->Hint(); }, Qt::QueuedConnection);
+        });
         static const QHash<QString, Qt::Key> keys{
             {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},         {"Down", Qt::Key_Down},
             {"End", Qt::Key_End},     {"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
@@ -437,21 +448,24 @@ void TestTrackSelect::hintFollowsEveryUserMove() {
         if (keys.contains(move)) {
             QTest::keyClick(bar, keys.value(move));
         } else if (move == QLatin1String("drag")) {
-            const QPoint from = ThumbAt(bar, 2);
-            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            const QPoint start = ThumbAt(bar, 2);
+            QTest::mousePress(bar, Qt::LeftButton, {}, start);
             // During the drag the hint follows the thumb.
             QTest::mouseMove(bar, ThumbAt(bar, 3));
             QTRY_COMPARE(bar->Hint(), QStringLiteral("3"));
             QTest::mouseMove(bar, ThumbAt(bar, 4));
             QTRY_COMPARE(bar->Hint(), QStringLiteral("4"));
             QTest::mouseRelease(bar, Qt::LeftButton, {}, ThumbAt(bar, 4));
+        } else if (move == QLatin1String("thumb")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, ThumbAt(bar, from));
         } else {
             QTest::mouseClick(bar, Qt::LeftButton, {},
                               QPoint(bar->width() - 4, ThumbAt(bar, 2).y()));
         }
         QTRY_COMPARE(bar->Position(), expected);
-        QCOMPARE(bar->Hint(), QString::number(expected));
-        QCOMPARE(hints.last(), QString::number(expected));
+        QTRY_COMPARE(bar->Hint(), QString::number(expected));
+        if (expected != from)
+            QTRY_COMPARE(hints.isEmpty() ? QString() : hints.last(), QString::number(expected));
         for (const QString& hint : hints) {
             static const QRegularExpression digits(QStringLiteral("^[1-5]$"));
             QVERIFY2(digits.match(hint).hasMatch(), qPrintable(hint));

@@ -4,6 +4,7 @@
 #include "framework/Strings.h"
 #include "framework/TTrackBar.h"
 
+#include <QElapsedTimer>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -267,7 +268,14 @@ void TestTrackBar::tooltip() {
     QCOMPARE(bar_->Hint(), QStringLiteral("12"));
     QTest::mouseMove(bar_, QPoint(40, 10));
     QTest::mouseMove(bar_, QPoint(41, 11));
-    QTRY_VERIFY(QToolTip::isVisible());
+    // Once the mouse has rested half a second: not at 0.4 s, and well before Qt's own 0.7 s.
+    QElapsedTimer rested;
+    rested.start();
+    while (!QToolTip::isVisible() && rested.elapsed() < 3000)
+        QTest::qWait(10);
+    const qint64 shownAfter = rested.elapsed();
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY2(shownAfter >= 450 && shownAfter < 680, qPrintable(QString::number(shownAfter)));
     QCOMPARE(QToolTip::text(), QStringLiteral("12"));
     // It goes again by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
