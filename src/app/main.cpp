@@ -6,9 +6,12 @@
 
 #include <QTimer>
 
-int main(int argc, char** argv) {
+int main(int /*argc*/, char** argv) {
     Q_INIT_RESOURCE(qmaru);
-    TApplication application(argc, argv);
+    // The command line is ignored, Qt's own options (-style, -platform, -reverse ...) too.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
     try {
         Application->Initialize();
         Application->SetTitle(QStringLiteral("Ｑ丸"));

@@ -29,6 +29,8 @@ private slots:
     void endsWithCodeZero_data();
     void endsWithCodeZero();
     void exitWithoutDevice();
+    void commandLineIsIgnored_data();
+    void commandLineIsIgnored();
     void sessionEndEndsAtOnce();
 
 private:
@@ -81,6 +83,32 @@ void TestExit::endsWithCodeZero() {
         const int y = -frame.top() / 2;
         QVERIFY(PlayerProcess::ClickIn(window, x, y));
     }
+    QVERIFY2(program.WaitForEnd(10000), "the program did not end");
+    QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.ExitCode(), 0);
+}
+
+void TestExit::commandLineIsIgnored_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // Each would change what the user sees if Qt took it.
+    QTest::newRow("-qwindowtitle") << QStringList{"-qwindowtitle", "Other"};
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"};
+    QTest::newRow("-display of no server") << QStringList{"-display", ":987"};
+    QTest::newRow("-style, -reverse and a file")
+        << QStringList{"-style", "windows", "-reverse", "disc.cue"};
+}
+
+void TestExit::commandLineIsIgnored() {
+    QFETCH(QStringList, arguments);
+    PlayerProcess program(QStringLiteral(QMARU_PROGRAM), withSkin_.path(), disc_.cuePath(),
+                          arguments);
+    QVERIFY(program.Started());
+    // The player window under its own title, on the rig's X server.
+    const QString window = program.WaitForWindow(MainTitle);
+    QVERIFY2(!window.isEmpty(), "the player window did not show");
+    QVERIFY(program.Windows(QStringLiteral("Other")).isEmpty());
+    // Laid out left to right: Exit is where it always is.
+    QVERIFY(PlayerProcess::ClickIn(window, 200, 80));
     QVERIFY2(program.WaitForEnd(10000), "the program did not end");
     QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(program.ExitCode(), 0);

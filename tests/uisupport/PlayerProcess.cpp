@@ -7,14 +7,15 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
-PlayerProcess::PlayerProcess(const QString& program, const QString& folder, const QString& drive) {
+PlayerProcess::PlayerProcess(const QString& program, const QString& folder, const QString& drive,
+                             const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QMARU_CDROM"), drive);
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(program, QStringList{});
+    process_.start(program, arguments);
 }
 
 PlayerProcess::~PlayerProcess() {

@@ -6,10 +6,12 @@
 #include <QString>
 
 // The real program as the user starts it, a child process on the test's X server, with its
-// working folder and drive given; ended by its PID if it is still running when this goes.
+// working folder, drive and command line given; ended by its PID if it is still running when this
+// goes.
 class PlayerProcess {
 public:
-    PlayerProcess(const QString& program, const QString& folder, const QString& drive);
+    PlayerProcess(const QString& program, const QString& folder, const QString& drive,
+                  const QStringList& arguments = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
