@@ -1,5 +1,6 @@
 #include "TPopupMenu.h"
 
+#include "TFont.h"
 #include "TMenuItem.h"
 
 #include <QAction>
@@ -7,7 +8,12 @@
 
 TPopupMenu::TPopupMenu(QObject* owner)
     : QObject(owner)
-    , menu_(std::make_unique<QMenu>()) {}
+    , menu_(std::make_unique<QMenu>()) {
+    // The platform's menus are set in its Japanese Gothic face; Qt's default font has no
+    // Japanese glyphs and would leave the captions to whatever fallback fontconfig picks.
+    const TFont font;
+    menu_->setFont(font.ToQFont());
+}
 
 TPopupMenu::~TPopupMenu() = default;
 

@@ -19,8 +19,10 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRawFont>
 #include <QScreen>
 #include <QSet>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <memory>
@@ -307,7 +309,10 @@ void TestPlayerWindow::skinFailures() {
         QCOMPARE(box.title, QStringLiteral("Ｑ丸"));
         QCOMPARE(box.owner, QString()); // no window shows yet
     }
-    // A failed skin ends the creation before the device is opened.
+    // A failed skin ends the creation before the device is opened, after the tray icon came.
+    const QSystemTrayIcon* icon = form->findChild<QSystemTrayIcon*>();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
     QCOMPARE(form->MediaPlayer1->DeviceID() != 0, message.isEmpty());
     QCOMPARE(form->PlayFlag, 0);
     QVERIFY(form->Image_skin->Picture()->Empty());
@@ -375,10 +380,23 @@ void TestPlayerWindow::everyTextHasItsGlyphs() {
     for (QAction* action : form->PopupMenu1->Menu()->actions())
         texts << qMakePair(action->text(), form->PopupMenu1->Menu()->font());
     texts << qMakePair(QStringLiteral("No CD"), form->Label_Window->font());
+    // The face drawn must hold each glyph itself; a font's family list would also count Qt's
+    // fallbacks and pass without any Japanese face installed.
+    static const QStringList gothicFaces = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic",
+                                            "IPAGothic", "Noto Sans CJK JP"};
     for (const auto& [text, font] : texts) {
-        const QFontMetrics metrics(font);
-        for (const char32_t ch : text.toUcs4())
-            QVERIFY2(metrics.inFontUcs4(ch), qPrintable(text));
+        const QRawFont face = QRawFont::fromFont(font);
+        QVERIFY2(face.isValid(), qPrintable(text));
+        if (font.families().contains(QStringLiteral("IPAPGothic")))
+            QVERIFY2(gothicFaces.contains(face.familyName()),
+                     qPrintable(text + QStringLiteral(": ") + face.familyName()));
+        for (const char32_t ch : text.toUcs4()) {
+            const QString which = QStringLiteral("%1: U+%2 in %3")
+                                      .arg(text)
+                                      .arg(uint(ch), 4, 16, QLatin1Char('0'))
+                                      .arg(face.familyName());
+            QVERIFY2(face.supportsCharacter(ch), qPrintable(which));
+        }
     }
 }
 
