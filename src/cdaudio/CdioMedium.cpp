@@ -65,6 +65,10 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
     if (S_ISDIR(st.st_mode))
         return failWith(error,
                         "Cannot open \"" + name + "\": it is a folder, not a drive or disc image.");
+    // A pipe, a socket or a character device can block the open for good.
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
+        return failWith(error, "Cannot open \"" + name +
+                                   "\": it is neither a CD drive nor a disc image file.");
 
     if (S_ISREG(st.st_mode) && CueSheetText::isSheet(name))
         return openRip(name, error);

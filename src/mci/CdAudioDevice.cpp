@@ -1,11 +1,13 @@
 #include "CdAudioDevice.h"
 
+#include "CallWithDeadline.h"
 #include "ErrorText.h"
 #include "NotifyEvent.h"
 #include "TimeFormat.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
 
 namespace mci {
 
@@ -15,6 +17,15 @@ CdAudioDevice::MediumSource& TestSource() {
     static CdAudioDevice::MediumSource source;
     return source;
 }
+
+// Long enough for a drive to spin a disc up; one still silent after that counts as broken, and
+// the program goes on without a device rather than without a window.
+constexpr std::chrono::seconds kOpenDeadline{15};
+
+struct Opened {
+    std::unique_ptr<cdaudio::Player> player;
+    std::string error;
+};
 
 // Posted from the player's thread when a play ends by itself.
 class PlayEndedEvent : public QEvent {
@@ -78,22 +89,35 @@ std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
 } // namespace
 
 std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error) {
-    std::string text;
-    std::unique_ptr<cdaudio::Medium> medium =
-        TestSource() ? TestSource()(&text) : cdaudio::openMedium(element.toStdString(), &text);
-    if (!medium) {
-        *error = RegisterDriverError(QString::fromStdString(text));
+    std::optional<Opened> opened = CallWithDeadline(
+        [source = TestSource(), name = element.toStdString()] {
+            Opened result;
+            std::unique_ptr<cdaudio::Medium> medium =
+                source ? source(&result.error) : cdaudio::openMedium(name, &result.error);
+            if (medium)
+                result.player = std::make_unique<cdaudio::Player>(std::move(medium));
+            return result;
+        },
+        kOpenDeadline);
+    if (!opened) {
+        *error = RegisterDriverError(
+            QStringLiteral("The CD drive or disc image does not answer (given up after %1 s).")
+                .arg(kOpenDeadline.count()));
         return nullptr;
     }
-    return std::make_unique<CdAudioDevice>(std::move(medium));
+    if (!opened->player) {
+        *error = RegisterDriverError(QString::fromStdString(opened->error));
+        return nullptr;
+    }
+    return std::make_unique<CdAudioDevice>(std::move(opened->player));
 }
 
 void CdAudioDevice::SetMediumSourceForTesting(MediumSource source) {
     TestSource() = std::move(source);
 }
 
-CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Medium> medium)
-    : player_(std::make_unique<cdaudio::Player>(std::move(medium))) {
+CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Player> player)
+    : player_(std::move(player)) {
     // The notice is handed to the user-interface thread, where the callback object lives.
     player_->setPlayEndedCallback([this](bool finished) {
         QCoreApplication::postEvent(this, new PlayEndedEvent(playGeneration_.load(), finished));

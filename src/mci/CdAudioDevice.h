@@ -19,12 +19,14 @@ class CdAudioDevice final : public QObject, public Device {
 public:
     using MediumSource = std::function<std::unique_ptr<cdaudio::Medium>(std::string* error)>;
 
-    // Opens the drive or disc image the environment names (see cdaudio::openMedium).
+    // Opens the drive or disc image the environment names (see cdaudio::openMedium), giving up
+    // on one that does not answer within a bound.
     static std::unique_ptr<CdAudioDevice> Open(const QString& element, Error* error);
-    // Lets tests put a drive of their own in place of the real one; empty restores it.
+    // Lets tests put a drive of their own in place of the real one; empty restores it. The
+    // source is called on a thread of the open's own.
     static void SetMediumSourceForTesting(MediumSource source);
 
-    explicit CdAudioDevice(std::unique_ptr<cdaudio::Medium> medium);
+    explicit CdAudioDevice(std::unique_ptr<cdaudio::Player> player);
     ~CdAudioDevice() override;
 
     Error Execute(Command command, std::uint32_t flags, Params& params) override;

@@ -2,14 +2,20 @@
 // the "CDAudio" device's status and capabilities on generated disc images.
 
 #include "DiscImage.h"
+#include "mci/CallWithDeadline.h"
 #include "mci/ErrorText.h"
 #include "mci/Mci.h"
 #include "mci/TimeFormat.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <future>
+#include <sys/stat.h>
 
 using namespace mci;
 using testsupport::DiscImage;
@@ -96,6 +102,8 @@ private slots:
     void openWithoutType();
     void openFailureCarriesDriverText_data();
     void openFailureCarriesDriverText();
+    void callWithDeadline_data();
+    void callWithDeadline();
     void closeRemovesDevice();
 
     void errorStrings_data();
@@ -228,23 +236,38 @@ void TestLayer::openWithoutType() {
 }
 
 void TestLayer::openFailureCarriesDriverText_data() {
-    QTest::addColumn<QString>("content"); // empty: no file at all
+    QTest::addColumn<QString>("kind"); // what the name stands for
+    QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("missing file") << QString() << QStringLiteral("no such drive or file");
-    QTest::newRow("damaged image") << QStringLiteral("FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n")
-                                   << QStringLiteral("Cannot open");
+    QTest::newRow("missing file") << "none" << QString() << QStringLiteral("no such drive or file");
+    QTest::newRow("damaged image")
+        << "file" << QStringLiteral("FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n")
+        << QStringLiteral("Cannot open");
+    QTest::newRow("a folder") << "folder" << QString() << QStringLiteral("it is a folder");
+    // Opening either would wait for a writer or read forever.
+    QTest::newRow("a named pipe") << "fifo" << QString()
+                                  << QStringLiteral("neither a CD drive nor a disc image file");
+    QTest::newRow("a character device")
+        << "/dev/zero" << QString() << QStringLiteral("neither a CD drive nor a disc image file");
 }
 
 void TestLayer::openFailureCarriesDriverText() {
+    QFETCH(QString, kind);
     QFETCH(QString, content);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("broken.cue"));
-    if (!content.isEmpty()) {
+    QString path = dir.filePath(QStringLiteral("broken.cue"));
+    if (kind == QLatin1String("file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content.toUtf8());
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("broken.cue")));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        path = kind;
     }
     OpenDevice device(path);
     QCOMPARE(device.Id(), DeviceId(0));
@@ -253,6 +276,54 @@ void TestLayer::openFailureCarriesDriverText() {
     QVERIFY(text);
     QVERIFY2(text->contains(expected), qPrintable(*text));
     QVERIFY2(text->contains(path), qPrintable(*text));
+}
+
+void TestLayer::callWithDeadline_data() {
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("answers in time") << true;
+    QTest::newRow("hangs past the deadline") << false;
+}
+
+void TestLayer::callWithDeadline() {
+    QFETCH(bool, answers);
+    // A result that counts its own end, so a late one is seen to go.
+    struct Result {
+        explicit Result(std::atomic<int>* ended)
+            : ended_(ended) {}
+        Result(Result&& other) noexcept
+            : ended_(std::exchange(other.ended_, nullptr)) {}
+        ~Result() {
+            if (ended_)
+                ++*ended_;
+        }
+        std::atomic<int>* ended_;
+    };
+    std::atomic<int> ended{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    if (answers)
+        release.set_value();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto result = CallWithDeadline(
+        [&ended, released] {
+            released.wait();
+            return Result(&ended);
+        },
+        std::chrono::milliseconds(answers ? 10000 : 200));
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(result.has_value(), answers);
+    if (answers) {
+        QCOMPARE(ended.load(), 0);
+        result.reset();
+        QCOMPARE(ended.load(), 1);
+        return;
+    }
+    // The hung call ends later on its own thread, and what it made goes with it.
+    QCOMPARE(ended.load(), 0);
+    release.set_value();
+    QTRY_COMPARE(ended.load(), 1);
 }
 
 void TestLayer::closeRemovesDevice() {
