@@ -233,7 +233,8 @@ void TestMediumFaults::imageFileCutDuringPlay_data() {
     QTest::addColumn<Cut>("cut");
     QTest::addColumn<int>("mode"); // TMPModes once the cut is noticed
     QTest::newRow(".bin cut to 5 s") << Cut::Truncated << int(mpPlaying);
-    QTest::newRow(".bin deleted") << Cut::BinDeleted << int(mpPlaying);
+    // Every file of the disc is watched: its audio gone is a disc that no longer reads.
+    QTest::newRow(".bin deleted") << Cut::BinDeleted << int(mpNotReady);
     QTest::newRow(".cue and .bin deleted") << Cut::BothDeleted << int(mpNotReady);
 }
 
@@ -274,12 +275,8 @@ void TestMediumFaults::imageFileCutDuringPlay() {
         QVERIFY2(since.elapsed() > 3500, "silent before the cut");
         KeepAsking(timings, 1000);
         QVERIFY(probe_->silent(1500));
-    } else if (cut == Cut::BinDeleted) {
-        // An open file outlives its name: the play goes on to the end of what it holds.
-        KeepAsking(timings, 1000);
-        QCOMPARE(probe_->dominantTrack(500), 1);
     } else {
-        // The ticks' status queries are what notice the image is gone.
+        // The change is noticed, the disc read again and found gone; the ticks go on asking.
         KeepAsking(timings, 1500);
         QVERIFY(probe_->waitForSilence(1000).has_value());
     }
