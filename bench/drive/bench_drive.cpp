@@ -1,0 +1,111 @@
+// The CD audio driver on the simulated drive (tests/fakedrive, loaded with LD_PRELOAD): play to
+// first sound after a one-second spin-up, and CPU per minute of playback read through paranoia.
+// The drive's own emulation runs in this process too, so the CPU figure is an upper bound.
+// Runs inside the test rig; tools/bench starts it with the preload set.
+
+#include "CdioMedium.h"
+#include "DiscImage.h"
+#include "DriveControl.h"
+#include "Player.h"
+#include "ToneProbe.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace cdaudio;
+using testsupport::DiscImage;
+using testsupport::ToneProbe;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void row(const char* figure, const std::string& value, const char* target) {
+    std::printf("%-44s %14s   target %s\n", figure, value.c_str(), target);
+}
+
+int msSince(Clock::time_point at) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at).count());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr, "bench_drive: run it inside tests/rig/with-rig\n");
+        return 2;
+    }
+    DriveControl drive;
+    if (!drive.isActive()) {
+        std::fprintf(stderr, "bench_drive: run it with LD_PRELOAD=%s\n",
+                     qPrintable(DriveControl::preload()));
+        return 2;
+    }
+    const DiscImage image(QStringList{"1:00", "1:00"});
+    if (!image.isValid()) {
+        std::fprintf(stderr, "bench_drive: %s\n", qPrintable(image.error()));
+        return 1;
+    }
+    drive.insert(image.cuePath());
+    drive.setSpinUp(1000, 500);
+    std::string error;
+    auto medium = openMedium(drive.node().toStdString(), &error);
+    if (!medium) {
+        std::fprintf(stderr, "bench_drive: %s\n", error.c_str());
+        return 1;
+    }
+    Player player(std::move(medium));
+    if (!player.toc()) {
+        std::fprintf(stderr, "bench_drive: the drive shows no disc\n");
+        return 1;
+    }
+    const Toc toc = *player.toc();
+
+    std::optional<int> firstSound;
+    {
+        ToneProbe probe;
+        if (!probe.isReady()) {
+            std::fprintf(stderr, "bench_drive: %s\n", probe.error().c_str());
+            return 1;
+        }
+        probe.waitForSilence(2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // idle: spun down
+        const auto playAt = Clock::now();
+        player.play(toc.tracks[0].start);
+        const int playMs = msSince(playAt);
+        if (const auto heard = probe.waitForTrack(1, 5000))
+            firstSound = *heard + playMs;
+        player.stop();
+    }
+    row("play -> first sound, 1 s spin-up (drive)",
+        firstSound ? std::to_string(*firstSound) + " ms" : std::string("not heard"),
+        "1 s + the image's figure");
+
+    // Spun up and reading through paranoia, with nothing else in the process at work.
+    drive.setSpinUp(0, 0);
+    player.play(toc.tracks[0].start);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double cpuStart = cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const double cpu = (cpuSeconds() - cpuStart) * 2;
+    player.stop();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f s", cpu);
+    row("CPU per minute of playback, paranoia (drive)", text, "<= 0.25 s");
+    return 0;
+}
