@@ -15,6 +15,9 @@ public:
     explicit FileWatch(const std::string& path); // fd() is -1 if inotify is not available
     explicit FileWatch(const std::vector<std::string>& paths);
     int fd() const noexcept { return fd_.get(); }
+    // Watches these files instead, on the same descriptor, so whoever polls fd() keeps hearing;
+    // false if a folder cannot be watched.
+    bool watch(const std::vector<std::string>& paths);
     // Reads the pending events without blocking; true if one was about a watched file.
     bool takeChange();
 

@@ -30,7 +30,7 @@ std::optional<Toc> RipMedium::readToc() {
         std::string problem;
         layout_ = RipLayout::read(sheet_, problem);
         if (files() != before)
-            watch_.emplace(files()); // the new sheet names other files
+            watch_->watch(files()); // the new sheet names other files; the same descriptor
         loaded_ = identities();
         loaded_.front() = sheet;
     }
