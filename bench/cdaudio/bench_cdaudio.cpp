@@ -1,6 +1,7 @@
 // Speed and memory of the CD audio driver, each figure beside its target. Runs inside the test
 // rig (tests/rig/with-rig), which provides the sound server and the sink's monitor.
 
+#include "BenchFigures.h"
 #include "CdioMedium.h"
 #include "DiscImage.h"
 #include "Player.h"
@@ -19,17 +20,10 @@ using namespace cdaudio;
 using testsupport::DiscImage;
 using testsupport::ToneProbe;
 using Clock = std::chrono::steady_clock;
+using bench::cpuSeconds;
+using bench::row;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double pssMegabytes() {
     std::ifstream rollup("/proc/self/smaps_rollup");
@@ -43,10 +37,6 @@ double pssMegabytes() {
         rollup.ignore(4096, '\n');
     }
     return -1;
-}
-
-void row(const char* figure, const std::string& value, const char* target) {
-    std::printf("%-44s %14s   target %s\n", figure, value.c_str(), target);
 }
 
 std::string ms(std::optional<int> value) {

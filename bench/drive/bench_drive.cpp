@@ -3,6 +3,7 @@
 // The drive's own emulation runs in this process too, so the CPU figure is an upper bound.
 // Runs inside the test rig; tools/bench starts it with the preload set.
 
+#include "BenchFigures.h"
 #include "CdioMedium.h"
 #include "DiscImage.h"
 #include "DriveControl.h"
@@ -21,21 +22,10 @@ using namespace cdaudio;
 using testsupport::DiscImage;
 using testsupport::ToneProbe;
 using Clock = std::chrono::steady_clock;
+using bench::cpuSeconds;
+using bench::row;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void row(const char* figure, const std::string& value, const char* target) {
-    std::printf("%-44s %14s   target %s\n", figure, value.c_str(), target);
-}
 
 int msSince(Clock::time_point at) {
     return static_cast<int>(
