@@ -16,8 +16,8 @@ public:
         double dataTrackSeconds = 0; // > 0: a MODE1 data track at the end
         double toneSeconds = -1;     // >= 0: only that much of each track carries the tone
         QString cdTextFile;          // lines "N TITLE text" / "N PERFORMER text"
-        QStringList options = {};       // more of the tool's options, e.g. {"--rip", "one"}
-        unsigned noiseSeed = 0;         // > 0: seeded noise instead of tones
+        QStringList options = {};    // more of the tool's options, e.g. {"--rip", "one"}
+        unsigned noiseSeed = 0;      // > 0: seeded noise instead of tones
     };
 
     explicit DiscImage(const Layout& layout, const QString& name = QStringLiteral("disc"));
