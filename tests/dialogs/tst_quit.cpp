@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -34,9 +33,6 @@ private slots:
     void endWhileADialogIsOpen();
 
 private:
-    // Picks the tray menu's last item, "終了", by a right click on the program's icon.
-    bool ChooseEndInTheTray(const PlayerProcess& program);
-
     testsupport::DiscImage disc_{testsupport::DiscImage::Layout{{"0:40", "0:40"}, 0, 0, 40, {}}};
     QTemporaryDir folder_;
 };
@@ -48,25 +44,6 @@ void TestQuit::initTestCase() {
     QImage skin(230, 110, QImage::Format_RGB888);
     skin.fill(QColor(20, 30, 90));
     QVERIFY(skin.save(folder_.filePath("skin.bmp"), "BMP"));
-}
-
-bool TestQuit::ChooseEndInTheTray(const PlayerProcess& program) {
-    QRect icon;
-    QElapsedTimer clock;
-    clock.start();
-    while ((icon = program.TrayIcon()).isEmpty() && clock.elapsed() < 10000)
-        QThread::msleep(100);
-    if (icon.isEmpty()) {
-        qWarning("the program's icon is not in the tray");
-        return false;
-    }
-    const QPoint at = icon.center();
-    if (!xdotool::RunBlocking(
-            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
-        return false;
-    // The menu grabs the keyboard once it is up; with no item active yet, Up selects the last.
-    QThread::msleep(700);
-    return xdotool::RunBlocking({"key", "Up", "sleep", "0.2", "key", "Return"});
 }
 
 void TestQuit::endWhileADialogIsOpen_data() {
@@ -100,7 +77,7 @@ void TestQuit::endWhileADialogIsOpen() {
         QVERIFY2(probe.waitForSilence(3000), "Track did not stop the disc");
     QVERIFY(program.Windows(BoxTitle).isEmpty());
 
-    QVERIFY(ChooseEndInTheTray(program));
+    QVERIFY(program.ChooseLastInTrayMenu()); // "終了"
 
     // Every error box that comes up until the program has gone, each answered with Return.
     QSet<QString> boxes;

@@ -17,8 +17,12 @@
 #include <QTest>
 #include <algorithm>
 #include <cdio/cdio.h>
+#include <fcntl.h>
+#include <linux/cdrom.h>
 #include <memory>
 #include <mutex>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cdaudio;
@@ -130,6 +134,8 @@ private slots:
     void trayAtTheDrive();
     void driveVanishes();
     void neverLocked();
+    void doorAfterTheLastClose_data();
+    void doorAfterTheLastClose();
     void cleanup();
 
 private:
@@ -445,6 +451,55 @@ void TestDrivePath::neverLocked() {
     QCOMPARE(drive_->count(QStringLiteral("locked")), 0);
     QCOMPARE(drive_->count(QStringLiteral("button refused")), 0);
     QCOMPARE(drive_->count(QStringLiteral("unknown")), 0);
+}
+
+enum class Lock { Ioctl, Packet, BlockingOpen };
+Q_DECLARE_METATYPE(Lock)
+
+void TestDrivePath::doorAfterTheLastClose_data() {
+    QTest::addColumn<Lock>("how");
+    QTest::addColumn<bool>("keptLocked");
+    QTest::newRow("CDROM_LOCKDOOR") << Lock::Ioctl << true;
+    QTest::newRow("PREVENT ALLOW MEDIUM REMOVAL") << Lock::Packet << false;
+    QTest::newRow("a blocking open") << Lock::BlockingOpen << false;
+}
+
+// What the exit tests rely on to judge a program that is gone, crashed or not: the drive
+// knows which locks the kernel's release on the last close undoes.
+void TestDrivePath::doorAfterTheLastClose() {
+    QFETCH(Lock, how);
+    QFETCH(bool, keptLocked);
+    const QByteArray node = drive_->node().toLocal8Bit();
+    const int fd =
+        ::open(node.constData(), how == Lock::BlockingOpen ? O_RDONLY : O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    if (how == Lock::Ioctl) {
+        QCOMPARE(::ioctl(fd, CDROM_LOCKDOOR, 1), 0);
+    } else if (how == Lock::Packet) {
+        unsigned char prevent[CDROM_PACKET_SIZE] = {0x1E, 0, 0, 0, 0x01};
+        cdrom_generic_command command{};
+        std::memcpy(command.cmd, prevent, sizeof prevent);
+        command.data_direction = CGC_DATA_NONE;
+        QCOMPARE(::ioctl(fd, CDROM_SEND_PACKET, &command), 0);
+    }
+    QVERIFY(drive_->locked());
+    ::close(fd);
+    QCOMPARE(drive_->locked(), keptLocked);
+    QCOMPARE(drive_->lockedAfterLastClose(), keptLocked);
+
+    // The drive's button tells the same.
+    drive_->openTray();
+    const int probe = ::open(node.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(probe >= 0);
+    QCOMPARE(::ioctl(probe, CDROM_DRIVE_STATUS, CDSL_CURRENT),
+             keptLocked ? CDS_DISC_OK : CDS_TRAY_OPEN);
+    QCOMPARE(drive_->count(QStringLiteral("button refused")), keptLocked ? 1 : 0);
+    if (keptLocked)
+        QCOMPARE(::ioctl(probe, CDROM_LOCKDOOR, 0), 0);
+    ::close(probe);
+    QVERIFY(!drive_->locked());
+    QVERIFY(!drive_->lockedAfterLastClose());
+    drive_->closeTray();
 }
 
 QTEST_GUILESS_MAIN(TestDrivePath)

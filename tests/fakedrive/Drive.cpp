@@ -285,6 +285,10 @@ void Drive::closing(int fd) {
     const bool before = locked();
     if (blockingFds_.erase(fd))
         --blockingOpens_;
+    // The kernel's release on the last close allows removal again, unless CDROM_LOCKDOOR
+    // asked to keep the door locked.
+    if (fds_.empty() && !lockedByIoctl_)
+        prevented_ = false;
     lockChanged(before);
 }
 
@@ -400,6 +404,8 @@ int Drive::cdromIoctl(unsigned long request, void* arg, Clock::duration& delay) 
     case CDROM_LOCKDOOR: {
         const bool before = locked();
         lockedByIoctl_ = arg != nullptr;
+        // What survives the program: the kernel keeps a door locked this way past the last close.
+        event(lockedByIoctl_ ? "lockdoor on" : "lockdoor off");
         lockChanged(before);
         return 0;
     }

@@ -129,6 +129,17 @@ bool DriveControl::locked() const {
     return locked;
 }
 
+bool DriveControl::lockedAfterLastClose() const {
+    bool kept = false;
+    for (const QString& line : events()) {
+        if (line == QLatin1String("lockdoor on"))
+            kept = true;
+        else if (line == QLatin1String("lockdoor off"))
+            kept = false;
+    }
+    return kept;
+}
+
 void DriveControl::write() {
     // Replaced whole, so the drive never reads half a file.
     QSaveFile control(dir_.filePath(QStringLiteral("control")));

@@ -47,12 +47,17 @@ public:
     void setTraceReads(bool trace); // logs "read LBA COUNT at MS ms" for every read
     void clearFaults();
 
-    // The lines the drive logged, e.g. "speed 4", "ejected", "locked", "unlocked".
+    // The lines the drive logged, e.g. "speed 4", "ejected", "locked", "unlocked",
+    // "lockdoor on".
     QStringList events() const;
     int count(const QString& prefix) const;
     void clearEvents();
     // Whether the door is locked as the drive last said.
     bool locked() const;
+    // Whether the door stays locked once every handle on the drive is closed, as the kernel
+    // leaves it when the program ends or crashes: only a lock taken with CDROM_LOCKDOOR
+    // outlives the last close.
+    bool lockedAfterLastClose() const;
 
 private:
     void write();

@@ -8,9 +8,11 @@
 #include <QThread>
 
 PlayerProcess::PlayerProcess(const QString& program, const QString& folder, const QString& drive,
-                             const QStringList& arguments) {
+                             const QStringList& arguments, const QStringList& extra) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QMARU_CDROM"), drive);
+    for (const QString& variable : extra)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(folder);
@@ -73,4 +75,23 @@ QRect PlayerProcess::TrayIcon() const {
         }
     }
     return {};
+}
+
+bool PlayerProcess::ChooseLastInTrayMenu() const {
+    QRect icon;
+    QElapsedTimer clock;
+    clock.start();
+    while ((icon = TrayIcon()).isEmpty() && clock.elapsed() < 10000)
+        QThread::msleep(100);
+    if (icon.isEmpty()) {
+        qWarning("the program's icon is not in the tray");
+        return false;
+    }
+    const QPoint at = icon.center();
+    if (!xdotool::RunBlocking(
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
+        return false;
+    // The menu grabs the keyboard once it is up; with no item active yet, Up selects the last.
+    QThread::msleep(700);
+    return xdotool::RunBlocking({"key", "Up", "sleep", "0.2", "key", "Return"});
 }

@@ -6,12 +6,12 @@
 #include <QString>
 
 // The real program as the user starts it, a child process on the test's X server, with its
-// working folder, drive and command line given; ended by its PID if it is still running when this
-// goes.
+// working folder, drive and command line given, and `environment` ("NAME=value") added to the
+// test's own; ended by its PID if it is still running when this goes.
 class PlayerProcess {
 public:
     PlayerProcess(const QString& program, const QString& folder, const QString& drive,
-                  const QStringList& arguments = {});
+                  const QStringList& arguments = {}, const QStringList& environment = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -31,6 +31,8 @@ public:
     static bool ClickIn(const QString& window, int x, int y, int button = 1);
     // Where its icon lies embedded in the tray host, in root coordinates; empty if nowhere.
     QRect TrayIcon() const;
+    // Picks the tray menu's last item by a right click on the icon and the keyboard.
+    bool ChooseLastInTrayMenu() const;
 
 private:
     QProcess process_;
