@@ -74,6 +74,29 @@ bool CloseDoor(const QString& cuePath) {
     return file.setFileTime(modified.addSecs(7), QFileDevice::FileModificationTime);
 }
 
+bool OpenAtTheDrive() {
+    DriveInUse* drive = Drive();
+    if (!drive)
+        return false;
+    drive->control.openTray();
+    return true;
+}
+
+bool CloseAtTheDrive(const QString& cuePath) {
+    DriveInUse* drive = Drive();
+    if (!drive)
+        return false;
+    if (drive->disc != cuePath) {
+        if (cuePath.isEmpty())
+            drive->control.remove();
+        else
+            drive->control.insert(cuePath);
+        drive->disc = cuePath;
+    }
+    drive->control.closeTray();
+    return true;
+}
+
 QString StatusLine() {
     return Form1->Label_Window->Caption();
 }

@@ -23,6 +23,10 @@ void Choose(TMenuItem* item);
 void LoadDisc(const QString& cuePath);
 // An image's door closes when its file changes on disk; a drive's tray closes on the disc.
 bool CloseDoor(const QString& cuePath);
+// What the user does at the simulated drive (OnDrive() only; false elsewhere): the drive's own
+// button opens the tray; the tray is closed with `cuePath` in it, or empty when `cuePath` is.
+bool OpenAtTheDrive();
+bool CloseAtTheDrive(const QString& cuePath);
 // The status line as Form1 shows it.
 QString StatusLine();
 // "Track t  Time m:s" with the numbers as the status line writes them.

@@ -4,6 +4,7 @@
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "FakeMedium.h"
+#include "MenuCatcher.h"
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
@@ -13,6 +14,7 @@
 #include "framework/TFont.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TMenuItem.h"
+#include "framework/TPopupMenu.h"
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
 #include "mci/CdAudioDevice.h"
@@ -21,6 +23,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -85,6 +88,8 @@ private slots:
     void stopThenPlayGoesOnWhereItStopped();
     void openEjectsAndLineReadsNoCd_data();
     void openEjectsAndLineReadsNoCd();
+    void discSwappedAtTheDrive_data();
+    void discSwappedAtTheDrive();
     void openOnDriveThatCannotEject_data();
     void openOnDriveThatCannotEject();
     void repeatTogglesCaptionColour();
@@ -95,10 +100,13 @@ private slots:
 
 private:
     void Use(const DiscImage& disc);
+    // The tray menu's Track= and Time= captions as a right press on the icon shows them.
+    QStringList TrayFigures();
     void TransportRows();
 
     DiscImage five_{FiveLengths};
     DiscImage one_{QStringList{"0:07"}};
+    DiscImage three_{QStringList{"0:04", "0:13", "0:05"}};
     QTemporaryDir folder_;
     std::unique_ptr<ToneProbe> probe_;
     QString loaded_;
@@ -109,6 +117,7 @@ void TestTransport::initTestCase() {
         QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
     QVERIFY2(five_.isValid(), qPrintable(five_.error()));
     QVERIFY2(one_.isValid(), qPrintable(one_.error()));
+    QVERIFY2(three_.isValid(), qPrintable(three_.error()));
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
@@ -391,6 +400,79 @@ void TestTransport::openEjectsAndLineReadsNoCd() {
     QTRY_VERIFY(StatusLine() != QStringLiteral("No CD"));
     QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track ")));
     QVERIFY(Form1->MediaPlayer1->Mode() != mpOpen);
+}
+
+QStringList TestTransport::TrayFigures() {
+    MenuCatcher menu(Form1->PopupMenu1->Menu());
+    Form1->Perform(WM_TRAYICON, 100, WM_RBUTTONDOWN); // returns once the menu has closed
+    if (menu.Opened() != 1 || menu.TimedOut())
+        return {};
+    return menu.Captions().filter(QRegularExpression(QStringLiteral("^(Track|Time)=")));
+}
+
+enum class Door { OpenButton, DriveButton };
+Q_DECLARE_METATYPE(Door)
+
+void TestTransport::discSwappedAtTheDrive_data() {
+    QTest::addColumn<Door>("door");
+    QTest::addColumn<QString>("disc"); // what the tray is closed with: "five", "three" or none
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("figures");
+    QTest::newRow("Open, the same disc back")
+        << Door::OpenButton << "five" << Line(1, 0, 6) << QStringList{"Track=1/5", "Time=0:6/0:41"};
+    QTest::newRow("Open, another disc") << Door::OpenButton << "three" << Line(1, 0, 4)
+                                        << QStringList{"Track=1/3", "Time=0:4/0:22"};
+    QTest::newRow("the drive's button, another disc")
+        << Door::DriveButton << "three" << Line(1, 0, 4)
+        << QStringList{"Track=1/3", "Time=0:4/0:22"};
+    // No disc: every figure the device cannot give reads 0.
+    QTest::newRow("the drive's button, the disc taken out")
+        << Door::DriveButton << QString() << Line(0, 0, 0)
+        << QStringList{"Track=0/0", "Time=0:0/0:0"};
+}
+
+// The tray opened by Open or at the drive while the disc plays, and closed at the drive on the
+// same disc, on another or empty: the status line and the tray menu's figures follow the
+// drive's new table of contents, and nothing raises a box.
+void TestTransport::discSwappedAtTheDrive() {
+    if (!OnDrive())
+        QSKIP("a disc swap needs a drive: run with QMARU_TEST_MEDIUM=drive");
+    QFETCH(Door, door);
+    QFETCH(QString, disc);
+    QFETCH(QString, line);
+    QFETCH(QStringList, figures);
+    QCOMPARE(TrayFigures(), (QStringList{"Track=1/5", "Time=0:6/0:41"}));
+    Form1->MediaPlayer1->SetPosition(At(2, 0, 1));
+    Click(Form1->SpeedButton_Play);
+    QVERIFY(probe_->waitForTrack(2, 3000).has_value());
+    QTRY_COMPARE(StatusLine().left(14), QStringLiteral("Track 2  Time "));
+    QCOMPARE(TrayFigures(), (QStringList{"Track=2/5", "Time=0:7/0:41"}));
+
+    ErrorBoxWatcher boxes;
+    if (door == Door::OpenButton)
+        Click(Form1->SpeedButton_Open);
+    else
+        QVERIFY(OpenAtTheDrive());
+    QVERIFY(probe_->waitForSilence(2000).has_value());
+    QTRY_COMPARE(StatusLine(), QStringLiteral("No CD"));
+
+    loaded_.clear(); // the next test puts its disc back
+    QVERIFY(CloseAtTheDrive(disc.isEmpty()                  ? QString()
+                            : disc == QLatin1String("five") ? five_.cuePath()
+                                                            : three_.cuePath()));
+    // The Open button cleared PlayFlag; at the drive's button it stays 1 and the line counts
+    // the position, which a stopped new disc has at its start.
+    if (door == Door::DriveButton) {
+        Click(Form1->SpeedButton_Stop);
+        QCOMPARE(Form1->PlayFlag, 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(StatusLine(), line, 6000);
+    QCOMPARE(TrayFigures(), figures);
+    QCOMPARE(Form1->MediaPlayer1->Mode(), disc.isEmpty() ? mpNotReady : mpStopped);
+    QTest::qWait(1100); // two more ticks: nothing changes, nothing is raised
+    QCOMPARE(StatusLine(), line);
+    QVERIFY(probe_->silent(300));
+    QCOMPARE(boxes.Count(), 0);
 }
 
 void TestTransport::openOnDriveThatCannotEject_data() {
