@@ -28,7 +28,11 @@ const QString MainTitle = QRegularExpression::escape(QStringLiteral("Ｑ丸　�
 const QString BoxTitle = QStringLiteral("^Ｑ丸$");
 
 // The player window's buttons, in client coordinates.
+constexpr QPoint Previous(24, 52);
 constexpr QPoint Play(60, 50);
+constexpr QPoint Next(104, 52);
+constexpr QPoint Stop(64, 84);
+constexpr QPoint Open(104, 84);
 constexpr QPoint Exit(200, 80);
 
 enum class Way { ExitButton, CloseBox, AltF4, TrayMenu, Signal };
@@ -196,8 +200,8 @@ void TestExit::waysOut() {
     QCOMPARE(drive_->count(QStringLiteral("unknown")), 0);
 }
 
-// Unplugged while it plays: the program shows no box of its own, goes on answering, and Exit
-// ends it as ever.
+// Unplugged while it plays: the program shows no box of its own, goes on answering the
+// transport buttons without one, and Exit ends it as ever.
 void TestExit::driveVanishesThenExit() {
     if (!drive_)
         QSKIP("needs a drive to unplug: run with QMARU_TEST_MEDIUM=drive");
@@ -208,14 +212,18 @@ void TestExit::driveVanishesThenExit() {
     drive_->setGone(true);
     QVERIFY2(probe_->waitForSilence(6000), "the disc goes on sounding without its drive");
     QTRY_VERIFY(drive_->count(QStringLiteral("gone")) == 1);
-    // A few ticks without a drive: none raises a box, the program stays.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 2500) {
-        QVERIFY(program->Running());
-        QVERIFY2(program->Windows(BoxTitle).isEmpty(), "a box came up for the lost drive");
-        QTest::qWait(250);
+    // A few ticks and the transport buttons without a drive: none raises a box.
+    for (const QPoint button : {Play, Next, Previous, Stop, Open, Play}) {
+        QVERIFY(PlayerProcess::ClickIn(window, button.x(), button.y()));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600) {
+            QVERIFY(program->Running());
+            QVERIFY2(program->Windows(BoxTitle).isEmpty(), "a box came up for the lost drive");
+            QTest::qWait(150);
+        }
     }
+    QVERIFY(probe_->silent(500));
     QVERIFY(PlayerProcess::ClickIn(window, Exit.x(), Exit.y()));
     QVERIFY2(program->WaitForEnd(10000), "Exit did not end the program");
     QCOMPARE(program->ExitStatus(), QProcess::NormalExit);
