@@ -1,5 +1,6 @@
 #include "SoundOutput.h"
 
+#include <algorithm>
 #include <pulse/mainloop-api.h>
 #include <pulse/sample.h>
 #include <pulse/timeval.h>
@@ -48,6 +49,9 @@ void SoundOutput::onContextState(pa_context*, void* self) {
     static_cast<SoundOutput*>(self)->notify();
 }
 void SoundOutput::onStreamState(pa_stream*, void* self) {
+    static_cast<SoundOutput*>(self)->notify();
+}
+void SoundOutput::onTimingUpdate(pa_stream*, void* self) {
     static_cast<SoundOutput*>(self)->notify();
 }
 void SoundOutput::onStreamRequest(pa_stream*, std::size_t, void* self) {
@@ -119,6 +123,8 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
         return false;
     pa_stream_set_state_callback(stream_.get(), onStreamState, this);
     pa_stream_set_write_callback(stream_.get(), onStreamRequest, this);
+    // Fresh timing follows the server's start of play: the clock starts there, not a refill later.
+    pa_stream_set_latency_update_callback(stream_.get(), onTimingUpdate, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &kSpec));
@@ -199,12 +205,23 @@ std::optional<SoundOutput::Clock> SoundOutput::clock() {
     const PulseMainloop::Lock lock(loop_);
     if (!stream_ || stream_.state() != PA_STREAM_READY)
         return std::nullopt;
-    pa_usec_t usec = 0;
-    if (pa_stream_get_time(stream_.get(), &usec) < 0)
-        return std::nullopt;
     const pa_timing_info* info = pa_stream_get_timing_info(stream_.get());
-    const bool running = info && info->playing && pa_stream_is_corked(stream_.get()) == 0;
-    return Clock{static_cast<std::int64_t>(usec), running};
+    if (!info)
+        return std::nullopt;
+    const bool corked = pa_stream_is_corked(stream_.get()) != 0;
+    if (info->playing && !corked) {
+        pa_usec_t usec = 0;
+        if (pa_stream_get_time(stream_.get(), &usec) < 0)
+            return std::nullopt;
+        return Clock{static_cast<std::int64_t>(usec), true};
+    }
+    // Not played (waiting for its first audio, run dry, corked): libpulse's interpolated time
+    // runs on with the wall clock here, and once asked it holds every later answer up to that
+    // figure. What the sink has played is the server's read index less what the sink holds.
+    const auto read = static_cast<std::int64_t>(pa_bytes_to_usec(
+        static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), &kSpec));
+    const std::int64_t held = corked ? 0 : static_cast<std::int64_t>(info->sink_usec);
+    return Clock{std::max<std::int64_t>(read - held, 0), false};
 }
 
 bool SoundOutput::pause(std::chrono::milliseconds timeout) {

@@ -17,8 +17,8 @@ namespace cdaudio {
 // the sink for a 250 ms period) through the threaded mainloop. It connects on first use and
 // again after the server went away. All members are for one thread (the player's audio thread) and
 // take the mainloop lock themselves; `onEvent` runs on libpulse's thread whenever something
-// happened that the owner may want to look at (more room in the stream, a state change, a finished
-// operation).
+// happened that the owner may want to look at (more room in the stream, a state change, fresh
+// timing, a finished operation).
 class SoundOutput {
 public:
     using Event = std::function<void()>;
@@ -55,6 +55,7 @@ private:
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
+    static void onTimingUpdate(pa_stream* stream, void* self);
     static void onStreamRequest(pa_stream* stream, std::size_t bytes, void* self);
     static void onSuccess(pa_stream* stream, int success, void* self);
     void notify();
