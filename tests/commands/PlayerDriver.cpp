@@ -31,6 +31,11 @@ bool OnDrive() {
     return qEnvironmentVariable("QMARU_TEST_MEDIUM") == QLatin1String("drive");
 }
 
+DriveControl* TheDrive() {
+    DriveInUse* drive = Drive();
+    return drive ? &drive->control : nullptr;
+}
+
 void PutIn(const QString& cuePath) {
     DriveInUse* drive = Drive();
     if (!drive) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+class DriveControl;
 class TMenuItem;
 class TSpeedButton;
 
@@ -15,6 +16,8 @@ namespace playerdriver {
 bool OnDrive();
 // Points QMARU_CDROM at the disc: the image itself, or the drive with the image inserted.
 void PutIn(const QString& cuePath);
+// The simulated drive the discs are put in, or null on images.
+DriveControl* TheDrive();
 // A left click on the real button, as the user gives it.
 void Click(TSpeedButton* button);
 // The menu item's click path, as the tray menu runs it when the item is chosen.

@@ -1,13 +1,16 @@
 // The position the status line is drawn from against what the sink has played, on whichever
 // sound server the rig runs (PulseAudio, or PipeWire through pipewire-pulse): each track carries
 // its tone for its first seconds only, so the tone's start and end heard on the sink's monitor
-// mark the moments the sink has played 0 s and kToneSeconds of the track.
+// mark the moments the sink has played 0 s and kToneSeconds of the track. With
+// $QMARU_TEST_MEDIUM=drive the disc is in the simulated drive, which takes a second to spin up.
 
 #include "DiscImage.h"
+#include "DriveControl.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
+#include "TickCounter.h"
 #include "ToneEdges.h"
 #include "ToneProbe.h"
 #include "WhenShown.h"
@@ -16,12 +19,15 @@
 #include "framework/TButton.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
+#include "framework/TTimer.h"
 #include "framework/TTrackBar.h"
 #include "mci/TimeFormat.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace playerdriver;
 using testsupport::DiscImage;
@@ -32,6 +38,9 @@ namespace {
 constexpr double kToneSeconds = 2.0;
 // How far the shown position may be from what has been heard.
 constexpr double kBound = 0.25;
+// The simulated drive spins down after this much idle and takes kSpinUpMs to spin up again.
+constexpr int kSpinUpMs = 1000;
+constexpr int kIdleMs = 500;
 
 DiscImage::Layout ToneThenSilence() {
     DiscImage::Layout layout;
@@ -75,13 +84,22 @@ void TestPosition::initTestCase() {
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
-    StartPlayerOn(folder_.path(), disc_.cuePath());
+    PutIn(disc_.cuePath());
+    StartPlayerOn(folder_.path(), qEnvironmentVariable("QMARU_CDROM"));
+    if (DriveControl* drive = TheDrive()) {
+        drive->setSpinUp(kSpinUpMs, kIdleMs);
+        drive->setTraceReads(true);
+    }
 }
 
 void TestPosition::init() {
     Click(Form1->SpeedButton_Stop);
     Form1->MediaPlayer1->SetPosition(1);
     QVERIFY(probe_->waitForSilence(3000).has_value());
+    if (DriveControl* drive = TheDrive()) {
+        QTest::qWait(kIdleMs + 100); // every play starts on a disc spun down
+        drive->clearEvents();
+    }
 }
 
 void TestPosition::cleanupTestCase() {
@@ -130,10 +148,26 @@ void TestPosition::shownPositionFollowsTheSink() {
             SeekThroughTheTrackDialog(track);
     }
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
-    // The ticks run between the listening windows.
+    // The ticks run between the listening windows; each reading is kept with its time.
+    struct Reading {
+        double at; // seconds into the listening
+        double shown;
+        unsigned track;
+        int ticks;
+    };
+    std::vector<Reading> readings;
     unsigned shownTrack = 0;
+    TickCounter ticks(Form1->Timer);
+    QElapsedTimer listening;
+    listening.start();
     const testsupport::ToneEdges edges = testsupport::ListenForToneEdges(
-        *probe_, track, 8000, [&] { return ShownSeconds(&shownTrack); },
+        *probe_, track, 8000,
+        [&] {
+            const double shownNow = ShownSeconds(&shownTrack);
+            readings.push_back(
+                {listening.nsecsElapsed() / 1e9, shownNow, shownTrack, ticks.Ticks()});
+            return shownNow;
+        },
         [] { QCoreApplication::processEvents(); });
     QVERIFY2(!std::isnan(edges.start), "the track's tone was never heard");
     QVERIFY2(!std::isnan(edges.end), "the track's tone never ended");
@@ -144,6 +178,31 @@ void TestPosition::shownPositionFollowsTheSink() {
     qInfo("%s", qPrintable(shown));
     QVERIFY2(std::abs(edges.start) <= kBound, qPrintable(shown));
     QVERIFY2(std::abs(edges.end - kToneSeconds) <= kBound, qPrintable(shown));
+    // In between as well: nothing counts before the sound, then the line keeps the sound's pace.
+    for (const Reading& r : readings) {
+        const QString where = QStringLiteral("shown track %1 at %2 s, %3 s after the tone began")
+                                  .arg(r.track)
+                                  .arg(r.shown, 0, 'f', 3)
+                                  .arg(r.at - edges.startAt, 0, 'f', 3);
+        if (r.at < edges.startAt && r.track == unsigned(track))
+            QVERIFY2(r.shown <= kBound, qPrintable(where));
+        else if (r.at >= edges.startAt && r.at <= edges.endAt)
+            QVERIFY2(std::abs(r.shown - (r.at - edges.startAt)) <= kBound, qPrintable(where));
+    }
+    // The ticks went on while nothing was heard yet: no more than one 500 ms tick missed.
+    int ticksBefore = 0;
+    for (const Reading& r : readings)
+        if (r.at < edges.startAt)
+            ticksBefore = r.ticks;
+    const int due = int(edges.startAt / 0.5);
+    qInfo("first sound %.3f s after the command, %d ticks meanwhile", edges.startAt, ticksBefore);
+    QVERIFY2(
+        ticksBefore >= due - 1,
+        qPrintable(
+            QStringLiteral("%1 ticks in %2 s").arg(ticksBefore).arg(edges.startAt, 0, 'f', 3)));
+    if (DriveControl* drive = TheDrive(); drive && how == QLatin1String("play"))
+        QVERIFY2(!drive->events().filter(QStringLiteral("after spin-up")).isEmpty(),
+                 "the drive did not spin up for the play");
     QCOMPARE(boxes.Count(), 0);
 }
 

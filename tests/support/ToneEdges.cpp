@@ -13,23 +13,30 @@ ToneEdges ListenForToneEdges(ToneProbe& probe, int track, int timeoutMs,
     ToneEdges edges;
     bool heard = false;
     double candidateEnd = NAN;
+    double candidateEndAt = NAN;
     int quietWindows = 0;
+    const auto began = Clock::now();
     while (Clock::now() < deadline) {
         between();
         const double at = shown();
+        const double when = std::chrono::duration<double>(Clock::now() - began).count();
         if (probe.dominantTrack(windowMs) == track) {
-            if (!heard)
+            if (!heard) {
                 edges.start = at;
-            else if (!std::isnan(candidateEnd))
+                edges.startAt = when;
+            } else if (!std::isnan(candidateEnd))
                 std::fprintf(stderr, "a gap in the sound at %.3f s\n", candidateEnd);
             heard = true;
             candidateEnd = NAN;
             quietWindows = 0;
         } else if (heard) {
-            if (std::isnan(candidateEnd))
+            if (std::isnan(candidateEnd)) {
                 candidateEnd = at;
+                candidateEndAt = when;
+            }
             if (++quietWindows * windowMs >= confirmMs) {
                 edges.end = candidateEnd;
+                edges.endAt = candidateEndAt;
                 break;
             }
         }

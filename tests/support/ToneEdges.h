@@ -9,8 +9,10 @@ namespace testsupport {
 
 // A position as the player shows it, read just before a listening window.
 struct ToneEdges {
-    double start = NAN; // shown as the track's tone began to be heard on the sink
-    double end = NAN;   // shown as it stopped for good
+    double start = NAN;   // shown as the track's tone began to be heard on the sink
+    double end = NAN;     // shown as it stopped for good
+    double startAt = NAN; // seconds after the call that the window hearing the start began
+    double endAt = NAN;   // the same for the end
 };
 
 // Listens in `windowMs` windows until `track`'s tone has been heard and then been absent for
