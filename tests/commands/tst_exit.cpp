@@ -18,6 +18,7 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using testsupport::DiscImage;
 using testsupport::ToneProbe;
@@ -80,6 +81,9 @@ void TestExit::initTestCase() {
     QVERIFY(QFile::exists(QStringLiteral(QMARU_PROGRAM)));
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    // The crash rows' programs inherit this: no core files in their folders.
+    const rlimit noCore{0, 0};
+    QCOMPARE(::setrlimit(RLIMIT_CORE, &noCore), 0);
     if (OnDrive()) {
         drive_ = std::make_unique<DriveControl>();
         drive_->insert(disc_.cuePath());
