@@ -1,10 +1,12 @@
 // The real player on generated disc images into the rig's PulseAudio server, checked by
-// listening to the sink's monitor: track n plays the tone 300 + 100 n Hz.
+// listening to the sink's monitor: track n plays the tone 300 + 100 n Hz. With
+// $QMARU_TEST_MEDIUM=drive the images are played from the simulated drive.
 
 #include "CdioMedium.h"
 #include "DiscImage.h"
 #include "FakeMedium.h"
 #include "Player.h"
+#include "TestMedium.h"
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
 
@@ -76,7 +78,7 @@ void TestPlayback::initTestCase() {
 
 std::unique_ptr<Player> TestPlayback::open(const DiscImage& image, EndLog* log) {
     std::string error;
-    auto medium = openMedium(image.cuePath().toStdString(), &error);
+    auto medium = openMedium(testmedium::Insert(image.cuePath()).toStdString(), &error);
     if (!medium)
         qWarning("%s", error.c_str());
     auto player = std::make_unique<Player>(std::move(medium));

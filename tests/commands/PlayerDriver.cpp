@@ -1,6 +1,7 @@
 #include "PlayerDriver.h"
 
 #include "DriveControl.h"
+#include "TestMedium.h"
 #include "forms/Unit1.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
@@ -13,41 +14,17 @@
 #include <QTest>
 
 namespace playerdriver {
-namespace {
-
-struct DriveInUse {
-    DriveControl control;
-    QString disc;
-};
-
-DriveInUse* Drive() {
-    static DriveInUse* drive = OnDrive() ? new DriveInUse : nullptr; // lives as the process does
-    return drive;
-}
-
-} // namespace
 
 bool OnDrive() {
-    return qEnvironmentVariable("QMARU_TEST_MEDIUM") == QLatin1String("drive");
+    return testmedium::OnDrive();
 }
 
 DriveControl* TheDrive() {
-    DriveInUse* drive = Drive();
-    return drive ? &drive->control : nullptr;
+    return testmedium::Drive();
 }
 
 void PutIn(const QString& cuePath) {
-    DriveInUse* drive = Drive();
-    if (!drive) {
-        qputenv("QMARU_CDROM", cuePath.toUtf8());
-        return;
-    }
-    if (drive->disc != cuePath) {
-        drive->control.insert(cuePath);
-        drive->disc = cuePath;
-    }
-    drive->control.closeTray();
-    qputenv("QMARU_CDROM", drive->control.node().toUtf8());
+    qputenv("QMARU_CDROM", testmedium::Insert(cuePath).toUtf8());
 }
 
 void Click(TSpeedButton* button) {
@@ -64,13 +41,9 @@ void LoadDisc(const QString& cuePath) {
 }
 
 bool CloseDoor(const QString& cuePath) {
-    if (DriveInUse* drive = Drive()) {
-        if (drive->disc != cuePath) {
-            drive->control.insert(cuePath);
-            drive->disc = cuePath;
-        }
-        drive->control.closeTray();
-        return drive->control.isActive();
+    if (OnDrive()) {
+        testmedium::Insert(cuePath);
+        return true;
     }
     QFile file(cuePath);
     if (!file.open(QIODevice::ReadWrite))
@@ -80,25 +53,20 @@ bool CloseDoor(const QString& cuePath) {
 }
 
 bool OpenAtTheDrive() {
-    DriveInUse* drive = Drive();
+    DriveControl* drive = TheDrive();
     if (!drive)
         return false;
-    drive->control.openTray();
+    drive->openTray();
     return true;
 }
 
 bool CloseAtTheDrive(const QString& cuePath) {
-    DriveInUse* drive = Drive();
-    if (!drive)
+    if (!OnDrive())
         return false;
-    if (drive->disc != cuePath) {
-        if (cuePath.isEmpty())
-            drive->control.remove();
-        else
-            drive->control.insert(cuePath);
-        drive->disc = cuePath;
-    }
-    drive->control.closeTray();
+    if (cuePath.isEmpty())
+        testmedium::TakeOut();
+    else
+        testmedium::Insert(cuePath);
     return true;
 }
 

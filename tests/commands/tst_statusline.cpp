@@ -1,5 +1,6 @@
 // The status line and the whole-disc repeat, as ticks of the real player window show them:
-// texts read from the line, restarts heard on the rig's sound server.
+// texts read from the line, restarts heard on the rig's sound server. With
+// $QMARU_TEST_MEDIUM=drive the discs are in the simulated drive.
 
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
@@ -85,7 +86,7 @@ void TestStatusLine::initTestCase() {
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
-    qputenv("QMARU_CDROM", long_.cuePath().toUtf8());
+    PutIn(long_.cuePath());
     ErrorBoxWatcher boxes;
     StartPlayer(folder_.path());
     QCOMPARE(boxes.Count(), 0);

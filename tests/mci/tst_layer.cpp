@@ -1,7 +1,9 @@
 // The media control layer on its own: packed time values, the device table, error texts, and
-// the "CDAudio" device's status and capabilities on generated disc images.
+// the "CDAudio" device's status and capabilities on generated disc images (with
+// $QMARU_TEST_MEDIUM=drive, in the simulated drive).
 
 #include "DiscImage.h"
+#include "TestMedium.h"
 #include "mci/CallWithDeadline.h"
 #include "mci/ErrorText.h"
 #include "mci/Mci.h"
@@ -481,7 +483,7 @@ void TestLayer::statusItems() {
     layout.toneSeconds = 0; // only the TOC matters
     const DiscImage image(layout);
     QVERIFY2(image.isValid(), qPrintable(image.error()));
-    OpenDevice device(image.cuePath());
+    OpenDevice device(testmedium::Insert(image.cuePath()));
     QCOMPARE(device.OpenError(), Error(0));
     QCOMPARE(device.SetTimeFormat(format), Error(0));
     Error error = 1;
@@ -505,7 +507,7 @@ void TestLayer::statusOutOfRange() {
     QFETCH(unsigned, track);
     const DiscImage image(QStringList{"1", "1", "1"});
     QVERIFY2(image.isValid(), qPrintable(image.error()));
-    OpenDevice device(image.cuePath());
+    OpenDevice device(testmedium::Insert(image.cuePath()));
     QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
     Error error = 0;
     device.Status(item, track, &error);
@@ -515,7 +517,7 @@ void TestLayer::statusOutOfRange() {
 void TestLayer::timeFormats() {
     const DiscImage image(QStringList{"1"});
     QVERIFY2(image.isValid(), qPrintable(image.error()));
-    OpenDevice device(image.cuePath());
+    OpenDevice device(testmedium::Insert(image.cuePath()));
     Error error = 1;
     QCOMPARE(device.Status(MCI_STATUS_TIME_FORMAT, std::nullopt, &error),
              MCI_FORMAT_MILLISECONDS); // a new device counts in milliseconds
@@ -553,7 +555,7 @@ void TestLayer::seekPositions() {
     QFETCH(quint32, msf);
     const DiscImage image(QStringList{"3", "2", "4"});
     QVERIFY2(image.isValid(), qPrintable(image.error()));
-    OpenDevice device(image.cuePath());
+    OpenDevice device(testmedium::Insert(image.cuePath()));
     QCOMPARE(device.SetTimeFormat(format), Error(0));
     QCOMPARE(device.Seek(to), Error(0));
     Error error = 1;
@@ -575,7 +577,7 @@ void TestLayer::seekPositions() {
 void TestLayer::devCaps_data() {
     QTest::addColumn<quint32>("item");
     QTest::addColumn<quint32>("expected");
-    QTest::newRow("can eject (an image can)") << MCI_GETDEVCAPS_CAN_EJECT << 1u;
+    QTest::newRow("can eject (an image can, so can the drive)") << MCI_GETDEVCAPS_CAN_EJECT << 1u;
     QTest::newRow("can play") << MCI_GETDEVCAPS_CAN_PLAY << 1u;
     QTest::newRow("has audio") << MCI_GETDEVCAPS_HAS_AUDIO << 1u;
     QTest::newRow("has video") << MCI_GETDEVCAPS_HAS_VIDEO << 0u;
@@ -591,7 +593,7 @@ void TestLayer::devCaps() {
     QFETCH(quint32, expected);
     const DiscImage image(QStringList{"1"});
     QVERIFY2(image.isValid(), qPrintable(image.error()));
-    OpenDevice device(image.cuePath());
+    OpenDevice device(testmedium::Insert(image.cuePath()));
     QCOMPARE(device.OpenError(), Error(0));
     Params params;
     params.item = item;

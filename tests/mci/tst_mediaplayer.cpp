@@ -1,9 +1,11 @@
 // TMediaPlayer as the program uses it, on the real CD audio driver with generated disc images,
-// heard on the rig's sink: track n plays the tone 300 + 100 n Hz.
+// heard on the rig's sink: track n plays the tone 300 + 100 n Hz. With $QMARU_TEST_MEDIUM=drive
+// the images are played from the simulated drive.
 
 #include "DiscImage.h"
 #include "ScopedEnv.h"
 #include "TestMain.h"
+#include "TestMedium.h"
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
 #include "cdaudio/CdioMedium.h"
@@ -63,12 +65,13 @@ bool DeviceExists(DeviceId id) {
            MCIERR_INVALID_DEVICE_ID;
 }
 
-// A generated disc, named by QMARU_CDROM while this lives, and a media player on it.
+// A generated disc, named by QMARU_CDROM while this lives (the image, or the drive holding it),
+// and a media player on it.
 class Disc {
 public:
     explicit Disc(const DiscImage::Layout& layout)
         : image_(layout)
-        , env_("QMARU_CDROM", image_.cuePath().toLocal8Bit()) {}
+        , env_("QMARU_CDROM", testmedium::Insert(image_.cuePath()).toLocal8Bit()) {}
     explicit Disc(const QStringList& lengths)
         : Disc(DiscImage::Layout{lengths, 0, 0, -1, {}}) {}
 
@@ -334,7 +337,7 @@ void TestMediaPlayer::openSetsUp() {
     QVERIFY(player->DeviceID() != 0);
     QCOMPARE(player->Error(), Error(0));
     QCOMPARE(player->TimeFormat(), tfTMSF);
-    QCOMPARE(player->CanEject(), true); // an image can eject
+    QCOMPARE(player->CanEject(), true); // an image can eject, and so can the drive
     Params params;
     params.item = MCI_STATUS_TIME_FORMAT;
     QCOMPARE(SendCommand(player->DeviceID(), Command::Status, MCI_WAIT | MCI_STATUS_ITEM, params),
@@ -693,7 +696,7 @@ void TestMediaPlayer::playNotices() {
     QVERIFY2(image.isValid(), qPrintable(image.error()));
     Params open;
     open.deviceType = QStringLiteral("CDAudio");
-    open.elementName = image.cuePath();
+    open.elementName = testmedium::Insert(image.cuePath());
     QCOMPARE(SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, open),
              Error(0));
     const DeviceId id = open.deviceId;
