@@ -128,6 +128,7 @@ private slots:
     void bitExact_data();
     void bitExact();
     void unreadableSectorsPlaySilence();
+    void slowSpinUp_data();
     void slowSpinUp();
     void speedOncePerPlay_data();
     void speedOncePerPlay();
@@ -316,9 +317,16 @@ void TestDrivePath::unreadableSectorsPlaySilence() {
     QVERIFY(clock.elapsed() < 15000);
 }
 
+void TestDrivePath::slowSpinUp_data() {
+    QTest::addColumn<bool>("stopped"); // stopped before the disc has spun up
+    QTest::newRow("heard after the spin-up") << false;
+    QTest::newRow("stopped while it spins up") << true;
+}
+
 // A disc that takes a second to spin up: play returns at once, status answers meanwhile, and
-// the position does not count while nothing is heard.
+// the position does not count while nothing is heard, nor moves for a stop in that time.
 void TestDrivePath::slowSpinUp() {
+    QFETCH(bool, stopped);
     drive_->setSpinUp(1000, 500);
     auto player = openDrive();
     QTest::qWait(700); // idle: spun down again
@@ -339,6 +347,14 @@ void TestDrivePath::slowSpinUp() {
     }
     QVERIFY2(slowest < 200, "a status query waited for the disc");
     QCOMPARE(before, start); // nothing heard yet, nothing counted
+    if (stopped) {
+        QCOMPARE(player->stop(), Result::Ok);
+        QCOMPARE(player->mode(), Mode::Stopped);
+        QCOMPARE(player->position(), start);
+        QVERIFY2(probe_->silent(1500), "a play stopped before its first sound was heard");
+        QCOMPARE(player->position(), start);
+        return;
+    }
     const auto heardAfter = probe_->waitForTrack(2, 4000);
     QVERIFY2(heardAfter, "track 2 is not heard after the spin-up");
     QCOMPARE(player->stop(), Result::Ok);
