@@ -4,6 +4,7 @@
 #include <pulse/mainloop-api.h>
 #include <pulse/sample.h>
 #include <pulse/timeval.h>
+#include <utility>
 
 namespace cdaudio {
 namespace {
@@ -51,8 +52,13 @@ void SoundOutput::onContextState(pa_context*, void* self) {
 void SoundOutput::onStreamState(pa_stream*, void* self) {
     static_cast<SoundOutput*>(self)->notify();
 }
-void SoundOutput::onTimingUpdate(pa_stream*, void* self) {
-    static_cast<SoundOutput*>(self)->notify();
+void SoundOutput::onTimingUpdate(pa_stream* stream, void* self) {
+    auto* output = static_cast<SoundOutput*>(self);
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const bool playing = info && info->playing;
+    // Only the server starting or stopping the stream changes what the clock stands on.
+    if (playing != std::exchange(output->serverPlaying_, playing))
+        output->notify();
 }
 void SoundOutput::onStreamRequest(pa_stream*, std::size_t, void* self) {
     static_cast<SoundOutput*>(self)->notify();
@@ -125,6 +131,7 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
     pa_stream_set_write_callback(stream_.get(), onStreamRequest, this);
     // Fresh timing follows the server's start of play: the clock starts there, not a refill later.
     pa_stream_set_latency_update_callback(stream_.get(), onTimingUpdate, this);
+    serverPlaying_ = false;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &kSpec));

@@ -65,6 +65,7 @@ private:
     PulseContext context_;
     PulseStream stream_;
     PulseOperation drain_;
+    bool serverPlaying_ = false; // as the stream's last timing said; under the mainloop lock
 };
 
 } // namespace cdaudio
