@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdaudio/Types.h"
+
 #include <cstdint>
 
 // The packed position and length values of the command set.
@@ -37,7 +39,8 @@ constexpr unsigned MsfFrame(std::uint32_t v) {
     return (v >> 16) & 0xFF;
 }
 
-inline constexpr unsigned kFramesPerSecond = 75;
+// A disc's frame (sector) rate belongs to the driver; the command set counts in the same frames.
+using cdaudio::kFramesPerSecond;
 
 // A count of frames as MSF; minutes beyond 255 do not fit and are cut.
 constexpr std::uint32_t FramesToMsf(std::uint32_t frames) {
