@@ -350,9 +350,7 @@ Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const {
         const cdaudio::Track* track = FindTrack(*toc, number);
         if (!track)
             return MCIERR_OUTOFRANGE;
-        result = track->start +
-                 cdaudio::Lsn((TmsfMinute(value) * 60 + TmsfSecond(value)) * kFramesPerSecond +
-                              TmsfFrame(value));
+        result = track->start + cdaudio::Lsn(TmsfToFrames(value));
         break;
     }
     case MCI_FORMAT_MSF:
@@ -375,9 +373,7 @@ std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const {
         const cdaudio::Track* track = toc ? TrackAt(*toc, lsn) : nullptr;
         if (!track)
             return 0;
-        const auto frames = std::uint32_t(qMax(0, lsn - track->start));
-        return MakeTmsf(unsigned(track->number), frames / (60 * kFramesPerSecond),
-                        frames / kFramesPerSecond % 60, frames % kFramesPerSecond);
+        return FramesToTmsf(unsigned(track->number), std::uint32_t(qMax(0, lsn - track->start)));
     }
     case MCI_FORMAT_MSF:
         // MSF addresses count the two-second lead-in before sector 0.

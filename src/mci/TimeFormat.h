@@ -51,4 +51,14 @@ constexpr std::uint32_t MsfToFrames(std::uint32_t msf) {
     return (MsfMinute(msf) * 60 + MsfSecond(msf)) * kFramesPerSecond + MsfFrame(msf);
 }
 
+// `frames` into `track` as TMSF; minutes beyond 255 do not fit and are cut.
+constexpr std::uint32_t FramesToTmsf(unsigned track, std::uint32_t frames) {
+    return MakeTmsf(track, frames / (60 * kFramesPerSecond), frames / kFramesPerSecond % 60,
+                    frames % kFramesPerSecond);
+}
+// How many frames into its track a TMSF position is.
+constexpr std::uint32_t TmsfToFrames(std::uint32_t tmsf) {
+    return (TmsfMinute(tmsf) * 60 + TmsfSecond(tmsf)) * kFramesPerSecond + TmsfFrame(tmsf);
+}
+
 } // namespace mci

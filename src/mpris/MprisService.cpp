@@ -128,9 +128,7 @@ void MprisService::JumpTo(const PlayerSnapshot& now, qint64 positionUs) {
     }
     const auto frames =
         std::uint32_t(qMax<qint64>(0, positionUs) * mci::kFramesPerSecond / 1'000'000);
-    const std::uint32_t to =
-        mci::MakeTmsf(now.track, frames / (60 * mci::kFramesPerSecond),
-                      frames / mci::kFramesPerSecond % 60, frames % mci::kFramesPerSecond);
+    const std::uint32_t to = mci::FramesToTmsf(now.track, frames);
     const bool playing = now.status == PlayerSnapshot::Status::Playing;
     Run(
         [this, to, playing] {

@@ -42,8 +42,7 @@ PlayerSnapshot PlayerSnapshot::Take(TForm1& form) {
         return s;
     s.status = mode == mpPlaying ? Status::Playing : Status::Paused;
     s.lengthUs = FramesToUs(MsfToFrames(player.TrackLength(s.track)));
-    s.positionUs =
-        FramesToUs((TmsfMinute(p) * 60 + TmsfSecond(p)) * kFramesPerSecond + TmsfFrame(p));
+    s.positionUs = FramesToUs(TmsfToFrames(p));
     s.title = Text(device, s.track, MCI_INFO_TITLE);
     s.performer = Text(device, s.track, MCI_INFO_PERFORMER);
     if (s.performer.isEmpty())

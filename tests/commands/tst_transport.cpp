@@ -206,8 +206,7 @@ void TestTransport::next_data() {
     QFETCH(int, frames);                                                                           \
     QFETCH(unsigned, expected);                                                                    \
     Use(tracks == 1 ? one_ : five_);                                                               \
-    Form1->MediaPlayer1->SetPosition(                                                              \
-        mci::MakeTmsf(k, 0, unsigned(frames / 75), unsigned(frames % 75)));                        \
+    Form1->MediaPlayer1->SetPosition(mci::FramesToTmsf(k, unsigned(frames)));                      \
     if (playing) {                                                                                 \
         Click(Form1->SpeedButton_Play);                                                            \
         QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);                                          \

@@ -96,6 +96,8 @@ private slots:
     void msfPacking();
     void framesToMsf_data();
     void framesToMsf();
+    void framesToTmsf_data();
+    void framesToTmsf();
 
     void unknownDeviceId_data();
     void unknownDeviceId();
@@ -189,6 +191,27 @@ void TestLayer::framesToMsf() {
     QFETCH(quint32, msf);
     QCOMPARE(FramesToMsf(frames), msf);
     QCOMPARE(MsfToFrames(msf), frames);
+}
+
+void TestLayer::framesToTmsf_data() {
+    QTest::addColumn<unsigned>("track");
+    QTest::addColumn<quint32>("frames");
+    QTest::addColumn<quint32>("tmsf");
+    QTest::newRow("start of track 1") << 1u << 0u << 0x00000001u;
+    QTest::newRow("track 2, one frame") << 2u << 1u << 0x01000002u;
+    QTest::newRow("track 3, half a second") << 3u << 37u << 0x25000003u;
+    QTest::newRow("track 4, 0:02.00") << 4u << 150u << 0x00020004u;
+    QTest::newRow("track 12, 3:09.10") << 12u << 14185u << 0x0A09030Cu;
+    QTest::newRow("track 99, 74:59.74") << 99u << 337499u << 0x4A3B4A63u;
+    QTest::newRow("track 1, 255:59.74") << 1u << 1151999u << 0x4A3BFF01u;
+}
+
+void TestLayer::framesToTmsf() {
+    QFETCH(unsigned, track);
+    QFETCH(quint32, frames);
+    QFETCH(quint32, tmsf);
+    QCOMPARE(FramesToTmsf(track, frames), tmsf);
+    QCOMPARE(TmsfToFrames(tmsf), frames);
 }
 
 void TestLayer::unknownDeviceId_data() {

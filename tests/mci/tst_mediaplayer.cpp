@@ -36,7 +36,7 @@ constexpr int kSecond = 75; // frames
 
 // Frames into its track of a TMSF position.
 int FramesInto(std::uint32_t tmsf) {
-    return int((TmsfMinute(tmsf) * 60 + TmsfSecond(tmsf)) * 75 + TmsfFrame(tmsf));
+    return int(TmsfToFrames(tmsf));
 }
 
 QString Tmsf(std::uint32_t v) {
