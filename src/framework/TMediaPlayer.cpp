@@ -8,6 +8,21 @@
 
 using namespace mci;
 
+namespace {
+
+// TMPModes lists the device's modes in the order of their values, from MCI_MODE_NOT_READY on.
+constexpr TMPModes ModeOf(std::uint32_t mode) {
+    return mode >= MCI_MODE_NOT_READY && mode <= MCI_MODE_OPEN
+               ? TMPModes(std::uint8_t(mode - MCI_MODE_NOT_READY))
+               : mpNotReady;
+}
+static_assert(ModeOf(MCI_MODE_NOT_READY) == mpNotReady && ModeOf(MCI_MODE_STOP) == mpStopped &&
+              ModeOf(MCI_MODE_PLAY) == mpPlaying && ModeOf(MCI_MODE_RECORD) == mpRecording &&
+              ModeOf(MCI_MODE_SEEK) == mpSeeking && ModeOf(MCI_MODE_PAUSE) == mpPaused &&
+              ModeOf(MCI_MODE_OPEN) == mpOpen);
+
+} // namespace
+
 TMediaPlayer::TMediaPlayer(QObject* owner)
     : QObject(owner) {}
 
@@ -182,10 +197,7 @@ std::uint32_t TMediaPlayer::Length() {
 }
 
 TMPModes TMediaPlayer::Mode() {
-    const std::uint32_t mode = Query(0, MCI_STATUS_MODE, 0, true);
-    return mode >= MCI_MODE_NOT_READY && mode <= MCI_MODE_OPEN
-               ? TMPModes(std::uint8_t(mode - MCI_MODE_NOT_READY))
-               : mpNotReady;
+    return ModeOf(Query(0, MCI_STATUS_MODE, 0, true));
 }
 
 void TMediaPlayer::SetTimeFormat(TMPTimeFormats format) {
