@@ -242,8 +242,12 @@ void TForm1::Menu_EjectClick(TObject* Sender) {
     SpeedButton_OpenClick(Sender);
 }
 
+bool TForm1::RepeatOn() const {
+    return SpeedButton_Repeat->Font()->Color() == clRed;
+}
+
 void TForm1::SpeedButton_RepeatClick(TObject* /*Sender*/) {
-    if (SpeedButton_Repeat->Font()->Color() == clRed)
+    if (RepeatOn())
         SpeedButton_Repeat->Font()->SetColor(clYellow);
     else
         SpeedButton_Repeat->Font()->SetColor(clRed);
@@ -299,8 +303,7 @@ void TForm1::TimerTimer(TObject* /*Sender*/) {
     // caption is written once.
     Label_Window->SetCaption(MediaPlayer1->Mode() == mpOpen ? QStringLiteral("No CD") : text);
 
-    if (SpeedButton_Repeat->Font()->Color() == clRed && PlayFlag == 1 &&
-        MediaPlayer1->Mode() == mpStopped) {
+    if (RepeatOn() && PlayFlag == 1 && MediaPlayer1->Mode() == mpStopped) {
         MediaPlayer1->Stop();
         MediaPlayer1->SetPosition(1);
         MediaPlayer1->Play();

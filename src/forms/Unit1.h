@@ -71,6 +71,9 @@ public:
 
     void TrayIconMessage(TMessage& Msg);
 
+    // Repeat is on while its caption is red.
+    bool RepeatOn() const;
+
     std::int32_t PlayFlag = 0;
 
 protected:

@@ -1,9 +1,7 @@
 #include "PlayerSnapshot.h"
 
 #include "forms/Unit1.h"
-#include "framework/TFont.h"
 #include "framework/TMediaPlayer.h"
-#include "framework/TSpeedButton.h"
 #include "mci/Mci.h"
 #include "mci/TimeFormat.h"
 #include "metadata/DiscMetadata.h"
@@ -28,7 +26,7 @@ QString Text(mci::DeviceId device, unsigned track, std::uint32_t which) {
 PlayerSnapshot PlayerSnapshot::Take(TForm1& form) {
     using namespace mci;
     PlayerSnapshot s;
-    s.repeat = form.SpeedButton_Repeat->Font()->Color() == clRed;
+    s.repeat = form.RepeatOn();
     TMediaPlayer& player = *form.MediaPlayer1;
     const DeviceId device = player.DeviceID();
     if (device == 0)

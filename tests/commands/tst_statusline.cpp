@@ -12,7 +12,6 @@
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
-#include "framework/TFont.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
@@ -129,7 +128,7 @@ void TestStatusLine::init() {
     Use(long_);
     Click(Form1->SpeedButton_Stop);
     QCOMPARE(Form1->PlayFlag, 0);
-    if (Form1->SpeedButton_Repeat->Font()->Color() == clRed)
+    if (Form1->RepeatOn())
         Click(Form1->SpeedButton_Repeat);
     Form1->MediaPlayer1->SetPosition(1);
     QVERIFY(probe_->waitForSilence(3000).has_value());
@@ -246,7 +245,7 @@ void TestStatusLine::failingTickLeavesTheLineAndTheTimerRuns() {
 void TestStatusLine::repeatRestartsTheDiscAtItsEnd() {
     Use(short_);
     Click(Form1->SpeedButton_Repeat);
-    QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), clRed);
+    QVERIFY(Form1->RepeatOn());
     Click(Form1->SpeedButton_Play);
     QVERIFY(Hears(1, 2000));
     QVERIFY(Hears(2, 3000));

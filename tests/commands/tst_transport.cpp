@@ -148,9 +148,9 @@ void TestTransport::init() {
     Use(five_);
     Click(Form1->SpeedButton_Stop);
     QCOMPARE(Form1->PlayFlag, 0);
-    if (Form1->SpeedButton_Repeat->Font()->Color() == clRed)
+    if (Form1->RepeatOn())
         Click(Form1->SpeedButton_Repeat);
-    QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), clYellow);
+    QVERIFY(!Form1->RepeatOn());
     Form1->MediaPlayer1->SetPosition(1);
     QVERIFY(probe_->waitForSilence(3000).has_value());
 }
@@ -524,12 +524,14 @@ void TestTransport::repeatTogglesCaptionColour() {
     };
     QVERIFY(CountPixels(shot(), rect, Yellow) > 15);
     QCOMPARE(CountPixels(shot(), rect, Red), 0);
+    QVERIFY(!Form1->RepeatOn());
     const std::uint32_t position = Form1->MediaPlayer1->Position();
 
     // First click on, second off, third on again.
     for (const TColor expected : {clRed, clYellow, clRed}) {
         Click(repeat);
         QCOMPARE(repeat->Font()->Color(), expected);
+        QCOMPARE(Form1->RepeatOn(), expected == clRed);
         const QImage image = shot();
         if (expected == clRed) {
             QVERIFY(CountPixels(image, rect, Red) > 15);

@@ -7,7 +7,6 @@
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
-#include "framework/TFont.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
@@ -91,7 +90,7 @@ void TestMprisSignals::cleanupTestCase() {
 void TestMprisSignals::init() {
     Click(Form1->SpeedButton_Stop);
     Form1->MediaPlayer1->SetPosition(mci::MakeTmsf(1, 0, 0, 0));
-    if (Form1->SpeedButton_Repeat->Font()->Color() == clRed)
+    if (Form1->RepeatOn())
         Click(Form1->SpeedButton_Repeat);
     if (!Form1->isVisible())
         Form1->Show();
@@ -229,7 +228,7 @@ void TestMprisSignals::repeatSwitchIsAnnounced() {
         else
             QVERIFY(client_->setProperty(QStringLiteral("LoopStatus"),
                                          on ? QStringLiteral("Playlist") : QStringLiteral("None")));
-        QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), on ? clRed : clYellow);
+        QCOMPARE(Form1->RepeatOn(), on);
         const QString expected = on ? QStringLiteral("Playlist") : QStringLiteral("None");
         QTRY_COMPARE_WITH_TIMEOUT(client_->changesOf(QStringLiteral("LoopStatus")).size(), 1, 3000);
         QCOMPARE(client_->changesOf(QStringLiteral("LoopStatus"))
@@ -242,7 +241,7 @@ void TestMprisSignals::repeatSwitchIsAnnounced() {
     // Setting what it already is does not toggle the switch.
     client_->clearSignals();
     QVERIFY(client_->setProperty(QStringLiteral("LoopStatus"), QStringLiteral("None")));
-    QCOMPARE(Form1->SpeedButton_Repeat->Font()->Color(), clYellow);
+    QVERIFY(!Form1->RepeatOn());
     WaitTicks(1);
     QCOMPARE(client_->signalsSeen().size(), 0);
 }
