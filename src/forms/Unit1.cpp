@@ -232,6 +232,15 @@ void TForm1::Menu_PreviousClick(TObject* Sender) {
     SpeedButton_PreviousClick(Sender);
 }
 
+void TForm1::JumpTo(std::uint32_t Position) {
+    if (MediaPlayer1->Mode() == mpPlaying) {
+        MediaPlayer1->SetStartPos(Position);
+        MediaPlayer1->Play();
+    } else {
+        MediaPlayer1->SetPosition(Position);
+    }
+}
+
 void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/) {
     PlayFlag = 0;
     MediaPlayer1->Stop();

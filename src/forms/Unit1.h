@@ -73,6 +73,8 @@ public:
 
     // Repeat is on while its caption is red.
     bool RepeatOn() const;
+    // Moves to a TMSF position; a playing disc plays on from there.
+    void JumpTo(std::uint32_t Position);
 
     std::int32_t PlayFlag = 0;
 

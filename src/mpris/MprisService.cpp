@@ -129,18 +129,7 @@ void MprisService::JumpTo(const PlayerSnapshot& now, qint64 positionUs) {
     const auto frames =
         std::uint32_t(qMax<qint64>(0, positionUs) * mci::kFramesPerSecond / 1'000'000);
     const std::uint32_t to = mci::FramesToTmsf(now.track, frames);
-    const bool playing = now.status == PlayerSnapshot::Status::Playing;
-    Run(
-        [this, to, playing] {
-            TMediaPlayer* player = form_->MediaPlayer1;
-            if (playing) {
-                player->SetStartPos(to);
-                player->Play();
-            } else {
-                player->SetPosition(to);
-            }
-        },
-        true);
+    Run([this, to] { form_->JumpTo(to); }, true);
 }
 
 void MprisService::SetRepeat(bool on) {

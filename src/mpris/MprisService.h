@@ -14,9 +14,10 @@ class DiscMetadata;
 }
 
 // Puts the player on the session bus as org.mpris.MediaPlayer2.qmaru, so that media keys and
-// desktop media controls drive it. Every command goes through the handler of the matching
-// button, entered through the application's guard as a click is. Changes are looked for after
-// each tick of the player's own timer and right after each command, never more often.
+// desktop media controls drive it. Every command goes through the player window (the handler
+// of the matching button, or TForm1::JumpTo for a seek), entered through the application's
+// guard as a click is. Changes are looked for after each tick of the player's own timer and
+// right after each command, never more often.
 // Without a session bus, or with the name taken, it says so in one line on stderr and stays off.
 class MprisService : public QObject {
     Q_OBJECT
