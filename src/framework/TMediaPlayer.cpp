@@ -110,13 +110,7 @@ void TMediaPlayer::Next() {
     const std::uint32_t n = Tracks();
     const unsigned last = TmsfTrack(Start()) + n - 1; // discs may start at another track than 1
     const unsigned target = k >= last ? k : k + 1;
-    const std::uint32_t start = TrackPosition(target);
-    if (Mode() == mpPlaying) {
-        SetStartPos(start);
-        Play();
-    } else {
-        SetPosition(start);
-    }
+    GoToTrackStart(TrackPosition(target));
 }
 
 void TMediaPlayer::Previous() {
@@ -133,11 +127,15 @@ void TMediaPlayer::Previous() {
     if (k > TmsfTrack(Start()) && TmsfMinute(p) == TmsfMinute(target) &&
         TmsfSecond(p) == TmsfSecond(target))
         target = TrackPosition(k - 1);
+    GoToTrackStart(target);
+}
+
+void TMediaPlayer::GoToTrackStart(std::uint32_t start) {
     if (Mode() == mpPlaying) {
-        SetStartPos(target);
+        SetStartPos(start);
         Play();
     } else {
-        SetPosition(target);
+        SetPosition(start);
     }
 }
 

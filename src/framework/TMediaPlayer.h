@@ -55,6 +55,8 @@ protected:
 
 private:
     void CheckIfOpen() const;
+    // Next's and Previous's move: playing on from `start` if playing, else only there.
+    void GoToTrackStart(std::uint32_t start);
     mci::Error Send(mci::Command command, std::uint32_t flags, mci::Params& params);
     std::uint32_t Query(std::uint32_t flags, std::uint32_t item, unsigned track, bool record);
 
