@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 
 QColor ToQColor(TColor color) {
@@ -15,4 +16,14 @@ QColor ToQColor(TColor color) {
     default:
         return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
     }
+}
+
+void DrawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
+              const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
 }

@@ -1,5 +1,6 @@
 #include "TPanel.h"
 
+#include "Graphics.h"
 #include "TFont.h"
 
 #include <QPainter>
@@ -16,12 +17,7 @@ QRect DrawBevel(QPainter& painter, QRect rect, TPanelBevel bevel, int width,
     const QColor& topLeft = bevel == bvRaised ? light : dark;
     const QColor& bottomRight = bevel == bvRaised ? dark : light;
     for (int i = 0; i < width && rect.width() > 0 && rect.height() > 0; ++i) {
-        painter.setPen(topLeft);
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
+        DrawEdge(painter, rect, topLeft, bottomRight);
         rect.adjust(1, 1, -1, -1);
     }
     return rect;

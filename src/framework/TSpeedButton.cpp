@@ -1,5 +1,6 @@
 #include "TSpeedButton.h"
 
+#include "Graphics.h"
 #include "TApplication.h"
 #include "TFont.h"
 
@@ -7,20 +8,6 @@
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
-
-namespace {
-
-void DrawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
-              const QColor& bottomRight) {
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-}
-
-} // namespace
 
 TSpeedButton::TSpeedButton(QWidget* parent)
     : QAbstractButton(parent)
