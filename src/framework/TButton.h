@@ -1,13 +1,9 @@
 #pragma once
 
 #include "Events.h"
+#include "TabOrder.h"
 
 #include <QPushButton>
-
-// Places `control` at position `order` of the tab order among its siblings that have one;
-// the first in that order gets the focus when the window first shows.
-void SetTabOrderOf(QWidget* control, int order);
-int TabOrderOf(const QWidget* control);
 
 // A push button. A click sets the owning form's modal result to ModalResult, then runs
 // OnClick; Enter clicks the default button (or the focused one), Esc the cancel button.

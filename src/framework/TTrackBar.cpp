@@ -2,7 +2,7 @@
 
 #include "Strings.h"
 #include "TApplication.h"
-#include "TButton.h"
+#include "TabOrder.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
