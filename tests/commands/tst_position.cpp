@@ -54,8 +54,7 @@ double ShownSeconds(unsigned* track = nullptr) {
     const std::uint32_t tmsf = Form1->MediaPlayer1->Position();
     if (track)
         *track = mci::TmsfTrack(tmsf);
-    return mci::TmsfMinute(tmsf) * 60.0 + mci::TmsfSecond(tmsf) +
-           mci::TmsfFrame(tmsf) / double(mci::kFramesPerSecond);
+    return mci::TmsfToFrames(tmsf) / double(mci::kFramesPerSecond);
 }
 
 } // namespace
