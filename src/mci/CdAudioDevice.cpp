@@ -354,7 +354,7 @@ Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const {
         break;
     }
     case MCI_FORMAT_MSF:
-        result = cdaudio::Lsn(MsfToFrames(value)) - 150;
+        result = cdaudio::Lsn(MsfToFrames(value)) - kMsfLeadIn;
         break;
     default:
         result = cdaudio::Lsn(std::uint64_t(value) * kFramesPerSecond / 1000);
@@ -376,8 +376,7 @@ std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const {
         return FramesToTmsf(unsigned(track->number), std::uint32_t(qMax(0, lsn - track->start)));
     }
     case MCI_FORMAT_MSF:
-        // MSF addresses count the two-second lead-in before sector 0.
-        return FramesToMsf(std::uint32_t(qMax(0, lsn + 150)));
+        return FramesToMsf(std::uint32_t(qMax(0, lsn + kMsfLeadIn)));
     default:
         return FramesToMilliseconds(lsn);
     }

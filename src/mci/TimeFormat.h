@@ -51,6 +51,9 @@ constexpr std::uint32_t MsfToFrames(std::uint32_t msf) {
     return (MsfMinute(msf) * 60 + MsfSecond(msf)) * kFramesPerSecond + MsfFrame(msf);
 }
 
+// A disc's MSF addresses count the two-second lead-in before sector 0.
+inline constexpr int kMsfLeadIn = 2 * kFramesPerSecond;
+
 // `frames` into `track` as TMSF; minutes beyond 255 do not fit and are cut.
 constexpr std::uint32_t FramesToTmsf(unsigned track, std::uint32_t frames) {
     return MakeTmsf(track, frames / (60 * kFramesPerSecond), frames / kFramesPerSecond % 60,
