@@ -4,9 +4,8 @@
 
 #include "FakeMedium.h"
 #include "Player.h"
+#include "PrivateSoundServer.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
@@ -14,75 +13,7 @@
 
 using namespace cdaudio;
 using cdaudio::test::FakeMedium;
-
-namespace {
-
-class PrivateServer {
-public:
-    explicit PrivateServer(const QString& dir)
-        : dir_(dir) {}
-    ~PrivateServer() { stop(); }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
-
-    QString address() const { return "unix:" + dir_ + "/native"; }
-
-    bool start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir_);
-        env.insert("XDG_RUNTIME_DIR", dir_);
-        // Its own server, not the rig's: no shared bus, display or server address.
-        for (const char* name : {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
-            env.remove(name);
-        server_.setProcessEnvironment(env);
-        server_.setStandardOutputFile(QProcess::nullDevice());
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start("pulseaudio",
-                      {"-n", "--daemonize=no", "--use-pid-file=false", "--exit-idle-time=-1",
-                       "--system=false", "--disable-shm=yes", "-L",
-                       "module-null-sink sink_name=T rate=44100 channels=2 format=s16le", "-L",
-                       "module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"});
-        if (!server_.waitForStarted(5000))
-            return false;
-        // Ready when pactl gets an answer; bounded in count and time.
-        for (int i = 0; i < 50; ++i) {
-            QProcess pactl;
-            QProcessEnvironment penv = env;
-            penv.insert("PULSE_SERVER", address());
-            pactl.setProcessEnvironment(penv);
-            pactl.start("pactl", {"info"});
-            if (pactl.waitForFinished(2000) && pactl.exitCode() == 0)
-                return true;
-            if (pactl.state() != QProcess::NotRunning) {
-                pactl.kill();
-                pactl.waitForFinished(1000);
-            }
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    void kill() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.kill(); // SIGKILL to its PID: the server vanishes mid-play
-            server_.waitForFinished(5000);
-        }
-    }
-
-    void stop() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(3000))
-                kill();
-        }
-    }
-
-private:
-    QString dir_;
-    QProcess server_;
-};
-
-} // namespace
+using testsupport::PrivateSoundServer;
 
 class TestSoundServer : public QObject {
     Q_OBJECT
@@ -92,11 +23,11 @@ private slots:
 };
 
 void TestSoundServer::serverGoesAwayAndComesBack() {
-    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
-        QSKIP("pulseaudio is not installed");
     QTemporaryDir dir;
+    PrivateSoundServer server(dir.path(), PrivateSoundServer::Kind::PulseAudio);
+    if (!server.isInstalled())
+        QSKIP("pulseaudio is not installed");
     QVERIFY(dir.isValid());
-    PrivateServer server(dir.path());
     QVERIFY(server.start());
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", server.address().toUtf8());

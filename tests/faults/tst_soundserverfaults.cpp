@@ -16,11 +16,11 @@
 #include "mci/TimeFormat.h"
 
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
 using testsupport::DiscImage;
+using testsupport::PrivateSoundServer;
 using testsupport::ToneProbe;
 
 namespace {
@@ -51,16 +51,14 @@ private:
 };
 
 void TestSoundServerFaults::initTestCase() {
-    const QString server = qgetenv("QMARU_RIG_SOUND") == "pipewire" ? QStringLiteral("pipewire")
-                                                                    : QStringLiteral("pulseaudio");
-    if (QStandardPaths::findExecutable(server).isEmpty())
+    server_ = std::make_unique<PrivateSoundServer>(serverDir_.path());
+    if (!server_->isInstalled())
         QSKIP("the sound server is not installed");
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
     QVERIFY(serverDir_.isValid());
-    server_ = std::make_unique<PrivateSoundServer>(serverDir_.path());
-    QVERIFY(server_->Start());
+    QVERIFY(server_->start());
     savedServer_ = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", server_->Address().toUtf8());
+    qputenv("PULSE_SERVER", server_->address().toUtf8());
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
 
@@ -70,8 +68,8 @@ void TestSoundServerFaults::initTestCase() {
 }
 
 void TestSoundServerFaults::init() {
-    if (!server_->Running()) {
-        QVERIFY(server_->Start());
+    if (!server_->isRunning()) {
+        QVERIFY(server_->start());
         probe_ = std::make_unique<ToneProbe>();
         QVERIFY2(probe_->isReady(), probe_->error().c_str());
     }
@@ -110,7 +108,7 @@ void TestSoundServerFaults::killedDuringPlay() {
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 
     probe_.reset(); // its connection dies with the server
-    server_->Kill();
+    server_->kill();
 
     // The play ends on its own; until then and after, everything answers.
     CommandTimings timings;
@@ -140,7 +138,7 @@ void TestSoundServerFaults::killedDuringPlay() {
     QCOMPARE(boxes.Count(), 0);
 
     // Back at the same address: the next Play reconnects and is heard.
-    QVERIFY(server_->Start());
+    QVERIFY(server_->start());
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
     const unsigned track = mci::TmsfTrack(Form1->MediaPlayer1->Position());

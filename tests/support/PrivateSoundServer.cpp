@@ -2,11 +2,19 @@
 
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 
-PrivateSoundServer::PrivateSoundServer(QString dir)
+namespace testsupport {
+
+PrivateSoundServer::Kind PrivateSoundServer::rigKind() {
+    return qgetenv("QMARU_RIG_SOUND") == "pipewire" ? Kind::PipeWire : Kind::PulseAudio;
+}
+
+PrivateSoundServer::PrivateSoundServer(QString dir, Kind kind)
     : dir_(std::move(dir))
-    , pipewire_(qgetenv("QMARU_RIG_SOUND") == "pipewire") {}
+    , pipewire_(kind == Kind::PipeWire) {}
 
 PrivateSoundServer::~PrivateSoundServer() {
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it)
@@ -20,18 +28,24 @@ PrivateSoundServer::~PrivateSoundServer() {
     }
 }
 
-QString PrivateSoundServer::Address() const {
+bool PrivateSoundServer::isInstalled() const {
+    return !QStandardPaths::findExecutable(pipewire_ ? QStringLiteral("pipewire")
+                                                     : QStringLiteral("pulseaudio"))
+                .isEmpty();
+}
+
+QString PrivateSoundServer::address() const {
     return QStringLiteral("unix:") + dir_ + (pipewire_ ? "/pulse/native" : "/native");
 }
 
-bool PrivateSoundServer::Running() const {
+bool PrivateSoundServer::isRunning() const {
     return !processes_.empty() &&
            std::all_of(processes_.begin(), processes_.end(), [](const auto& process) {
                return process->state() != QProcess::NotRunning;
            });
 }
 
-bool PrivateSoundServer::StartProcess(const QString& program, const QStringList& arguments) {
+bool PrivateSoundServer::startProcess(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir_);
@@ -52,34 +66,34 @@ bool PrivateSoundServer::StartProcess(const QString& program, const QStringList&
     return true;
 }
 
-bool PrivateSoundServer::Pactl(const QStringList& arguments) const {
-    QProcess pactl;
+bool PrivateSoundServer::pactl(const QStringList& arguments) const {
+    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PULSE_SERVER"), Address());
-    pactl.setProcessEnvironment(env);
-    pactl.setStandardOutputFile(QProcess::nullDevice());
-    pactl.setStandardErrorFile(QProcess::nullDevice());
-    pactl.start(QStringLiteral("pactl"), arguments);
-    if (pactl.waitForFinished(2000))
-        return pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-    pactl.kill();
-    pactl.waitForFinished(1000);
+    env.insert(QStringLiteral("PULSE_SERVER"), address());
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("pactl"), arguments);
+    if (process.waitForFinished(2000))
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    process.kill();
+    process.waitForFinished(1000);
     return false;
 }
 
-bool PrivateSoundServer::Start() {
-    Kill();
+bool PrivateSoundServer::start() {
+    kill();
     processes_.clear();
     if (pipewire_) {
         // The graph first: its session manager and the PulseAudio protocol server join it.
-        if (!StartProcess(QStringLiteral("pipewire"), {}))
+        if (!startProcess(QStringLiteral("pipewire"), {}))
             return false;
         for (int i = 0; i < 50 && !QFile::exists(dir_ + "/pipewire-0"); ++i)
             QThread::msleep(100);
-        if (!StartProcess(QStringLiteral("wireplumber"), {}) ||
-            !StartProcess(QStringLiteral("pipewire-pulse"), {}))
+        if (!startProcess(QStringLiteral("wireplumber"), {}) ||
+            !startProcess(QStringLiteral("pipewire-pulse"), {}))
             return false;
-    } else if (!StartProcess(
+    } else if (!startProcess(
                    QStringLiteral("pulseaudio"),
                    {"-n", "--daemonize=no", "--use-pid-file=false", "--exit-idle-time=-1",
                     "--system=false", "--disable-shm=yes", "-L",
@@ -88,8 +102,8 @@ bool PrivateSoundServer::Start() {
         return false;
     }
     bool answers = false;
-    for (int i = 0; i < 50 && Running() && !answers; ++i) {
-        answers = Pactl({QStringLiteral("info")});
+    for (int i = 0; i < 50 && isRunning() && !answers; ++i) {
+        answers = pactl({QStringLiteral("info")});
         if (!answers)
             QThread::msleep(100);
     }
@@ -98,12 +112,12 @@ bool PrivateSoundServer::Start() {
     if (!pipewire_)
         return true;
     // pipewire-pulse keeps no modules over a restart: the sink comes back with each start.
-    return Pactl({"load-module", "module-null-sink", "sink_name=T", "rate=44100", "channels=2",
+    return pactl({"load-module", "module-null-sink", "sink_name=T", "rate=44100", "channels=2",
                   "format=s16le"}) &&
-           Pactl({"set-default-sink", "T"});
+           pactl({"set-default-sink", "T"});
 }
 
-void PrivateSoundServer::Kill() {
+void PrivateSoundServer::kill() {
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
         if ((*it)->state() == QProcess::NotRunning)
             continue;
@@ -111,3 +125,5 @@ void PrivateSoundServer::Kill() {
         (*it)->waitForFinished(5000);
     }
 }
+
+} // namespace testsupport
