@@ -16,6 +16,8 @@ namespace testsupport {
 // Listens to the monitor of the test sink ($QMARU_TEST_SINK, default "T") on the server in
 // $PULSE_SERVER and tells which generated track's tone is playing. It records from its
 // construction on, so every question is answered from what the sink plays after it was asked.
+// It holds libpulse through the test support's own wrappers, not the driver's: the oracle must
+// not share the code it checks, or a fault there would hide itself from the tests.
 class ToneProbe {
 public:
     ToneProbe();
