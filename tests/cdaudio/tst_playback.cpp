@@ -6,6 +6,7 @@
 #include "DiscImage.h"
 #include "FakeMedium.h"
 #include "Player.h"
+#include "RigProbe.h"
 #include "TestMedium.h"
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
@@ -70,10 +71,7 @@ private:
 };
 
 void TestPlayback::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
 }
 
 std::unique_ptr<Player> TestPlayback::open(const DiscImage& image, EndLog* log) {

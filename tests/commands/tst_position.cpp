@@ -9,6 +9,7 @@
 #include "ErrorBoxWatcher.h"
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
+#include "RigProbe.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneEdges.h"
@@ -78,11 +79,8 @@ private:
 };
 
 void TestPosition::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
     PutIn(disc_.cuePath());
     StartPlayerOn(folder_.path(), qEnvironmentVariable("QMARU_CDROM"));
     if (DriveControl* drive = TheDrive()) {

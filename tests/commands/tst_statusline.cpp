@@ -7,6 +7,7 @@
 #include "PaintCounter.h"
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
+#include "RigProbe.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"
@@ -78,12 +79,9 @@ private:
 };
 
 void TestStatusLine::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
     for (const DiscImage* disc : {&long_, &short_, &two_})
         QVERIFY2(disc->isValid(), qPrintable(disc->error()));
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
     PutIn(long_.cuePath());
     ErrorBoxWatcher boxes;

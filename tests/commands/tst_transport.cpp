@@ -7,6 +7,7 @@
 #include "MenuCatcher.h"
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
+#include "RigProbe.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"
@@ -113,13 +114,10 @@ private:
 };
 
 void TestTransport::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
     QVERIFY2(five_.isValid(), qPrintable(five_.error()));
     QVERIFY2(one_.isValid(), qPrintable(one_.error()));
     QVERIFY2(three_.isValid(), qPrintable(three_.error()));
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
     QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
     PutIn(five_.cuePath());
     ErrorBoxWatcher boxes;

@@ -7,6 +7,7 @@
 #include "DiscImage.h"
 #include "DriveControl.h"
 #include "Player.h"
+#include "RigProbe.h"
 #include "ToneProbe.h"
 
 #include <QElapsedTimer>
@@ -149,14 +150,11 @@ private:
 };
 
 void TestDrivePath::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
     QVERIFY2(tones_.isValid(), qPrintable(tones_.error()));
     QVERIFY2(noise_.isValid(), qPrintable(noise_.error()));
     drive_ = std::make_unique<DriveControl>();
     QVERIFY2(drive_->isActive(), "run with LD_PRELOAD naming the simulated drive");
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
 }
 
 void TestDrivePath::init() {

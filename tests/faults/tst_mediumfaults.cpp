@@ -8,6 +8,7 @@
 #include "ErrorBoxWatcher.h"
 #include "FakeMedium.h"
 #include "PlayerStartUp.h"
+#include "RigProbe.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
@@ -83,11 +84,8 @@ private:
 };
 
 void TestMediumFaults::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
     StartPlayerOn(folder_.path(), disc_.cuePath());
     if (QTest::currentTestFailed())
         return;

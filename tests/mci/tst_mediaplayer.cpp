@@ -3,6 +3,7 @@
 // the images are played from the simulated drive.
 
 #include "DiscImage.h"
+#include "RigProbe.h"
 #include "ScopedEnv.h"
 #include "TestMain.h"
 #include "TestMedium.h"
@@ -189,10 +190,7 @@ private:
 };
 
 void TestMediaPlayer::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
 }
 
 void TestMediaPlayer::withoutDevice_data() {

@@ -5,6 +5,7 @@
 
 #include "Deemphasis.h"
 #include "DiscImage.h"
+#include "RigProbe.h"
 #include "ScopedEnv.h"
 #include "TestMain.h"
 #include "ToneAnalysis.h"
@@ -63,10 +64,7 @@ private:
 };
 
 void TestRips::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test rig's sound server (tests/rig/with-rig)");
-    probe_ = std::make_unique<ToneProbe>();
-    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+    QMARU_LISTEN_TO_RIG_SINK(probe_);
 }
 
 void TestRips::layouts_data() {
