@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <span>
 
 using namespace playerdriver;
 using testsupport::DiscImage;
@@ -42,6 +43,17 @@ const QStringList FiveLengths = {"0:06", "0:07", "0:08", "0:09", "0:11"};
 constexpr unsigned FiveSeconds[] = {0, 6, 7, 8, 9, 11};
 
 enum class Via { Button, Menu };
+
+// From `frames` into track k of a disc of `tracks` tracks, playing or not, one Next or
+// Previous lands at the start of track `expected`.
+struct TransportRow {
+    const char* name;
+    int tracks;
+    bool playing;
+    unsigned k;
+    int frames;
+    unsigned expected;
+};
 
 // One command, by its button or by its tray-menu twin.
 void Run(TSpeedButton* button, TMenuItem* item, Via via) {
@@ -103,7 +115,8 @@ private:
     void Use(const DiscImage& disc);
     // The tray menu's Track= and Time= captions as a right press on the icon shows them.
     QStringList TrayFigures();
-    void TransportRows();
+    // The Next or Previous table: every row by the button and by its tray-menu twin.
+    void TransportRows(const char* button, const char* item, std::span<const TransportRow> rows);
 
     DiscImage five_{FiveLengths};
     DiscImage one_{QStringList{"0:07"}};
@@ -160,26 +173,22 @@ void TestTransport::cleanup() {
         loaded_.clear(); // a fresh device for the next test
 }
 
-void TestTransport::TransportRows() {
+void TestTransport::TransportRows(const char* button, const char* item,
+                                  std::span<const TransportRow> rows) {
     QTest::addColumn<Via>("via");
     QTest::addColumn<int>("tracks");
     QTest::addColumn<bool>("playing");
     QTest::addColumn<unsigned>("k");
     QTest::addColumn<int>("frames"); // into track k
     QTest::addColumn<unsigned>("expected");
+    for (const Via via : {Via::Button, Via::Menu})
+        for (const TransportRow& row : rows)
+            QTest::addRow("%s: %s", via == Via::Button ? button : item, row.name)
+                << via << row.tracks << row.playing << row.k << row.frames << row.expected;
 }
 
 void TestTransport::next_data() {
-    TransportRows();
-    struct Row {
-        const char* name;
-        int tracks;
-        bool playing;
-        unsigned k;
-        int frames;
-        unsigned expected;
-    };
-    const Row rows[] = {
+    const TransportRow rows[] = {
         {"playing, k < N", 5, true, 2, 150, 3},
         {"playing, first second of k < N", 5, true, 3, 20, 4},
         {"playing, k = N: the last track again", 5, true, 5, 150, 5},
@@ -189,10 +198,7 @@ void TestTransport::next_data() {
         {"one track, playing", 1, true, 1, 150, 1},
         {"one track, not playing", 1, false, 1, 150, 1},
     };
-    for (const Via via : {Via::Button, Via::Menu})
-        for (const Row& row : rows)
-            QTest::addRow("%s: %s", via == Via::Button ? "Next" : "次曲→", row.name)
-                << via << row.tracks << row.playing << row.k << row.frames << row.expected;
+    TransportRows("Next", "次曲→", rows);
 }
 
 // Moves to `frames` into track k, playing or not, as the row says.
@@ -242,17 +248,8 @@ void TestTransport::next() {
 }
 
 void TestTransport::previous_data() {
-    TransportRows();
-    struct Row {
-        const char* name;
-        int tracks;
-        bool playing;
-        unsigned k;
-        int frames;
-        unsigned expected;
-    };
     // 37 frames is half a second into the track, 150 two seconds.
-    const Row rows[] = {
+    const TransportRow rows[] = {
         {"playing, k=1, under 1 s", 5, true, 1, 37, 1},
         {"playing, k=1, 1 s or more", 5, true, 1, 150, 1},
         {"playing, k=2, under 1 s", 5, true, 2, 37, 1},
@@ -270,10 +267,7 @@ void TestTransport::previous_data() {
         {"one track, playing", 1, true, 1, 150, 1},
         {"one track, not playing", 1, false, 1, 150, 1},
     };
-    for (const Via via : {Via::Button, Via::Menu})
-        for (const Row& row : rows)
-            QTest::addRow("%s: %s", via == Via::Button ? "Prev" : "前曲←", row.name)
-                << via << row.tracks << row.playing << row.k << row.frames << row.expected;
+    TransportRows("Prev", "前曲←", rows);
 }
 
 void TestTransport::previous() {
