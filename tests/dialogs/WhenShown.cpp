@@ -1,5 +1,7 @@
 #include "WhenShown.h"
 
+#include "framework/TForm.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -16,6 +18,19 @@ WhenShown::WhenShown(QWidget* window, std::function<void()> body, std::function<
 WhenShown::~WhenShown() {
     if (window_)
         window_->removeEventFilter(this);
+}
+
+int WhenShown::ShowModalAndRun(TForm* form, std::function<void()> body,
+                               std::function<void()> rescue, bool* rescued) {
+    *rescued = false;
+    WhenShown inside(form, std::move(body), [rescue = std::move(rescue), rescued] {
+        *rescued = true;
+        rescue();
+    });
+    const int result = form->ShowModal();
+    if (!inside.Ran())
+        qWarning("the dialog's loop never ran the test's steps");
+    return result;
 }
 
 bool WhenShown::eventFilter(QObject* watched, QEvent* event) {

@@ -82,25 +82,14 @@ private slots:
     void playerGoesOnUnderneath();
 
 private:
-    // Shows the dialog modally and runs `body` inside its loop; the modal result.
-    int ShowModalAndRun(const std::function<void()>& body);
+    int ShowModalAndRun(const std::function<void()>& body) {
+        return WhenShown::ShowModalAndRun(AboutBox, body, Rescue, &rescued_);
+    }
 
     QTemporaryDir folder_;
     testsupport::DiscImage disc_{testsupport::DiscImage::Layout{{"0:30", "0:30"}, 0, 0, 10, {}}};
     bool rescued_ = false;
 };
-
-int TestAboutBox::ShowModalAndRun(const std::function<void()>& body) {
-    rescued_ = false;
-    WhenShown inside(AboutBox, body, [this] {
-        rescued_ = true;
-        Rescue();
-    });
-    const int result = AboutBox->ShowModal();
-    if (!inside.Ran())
-        qWarning("the dialog's loop never ran the test's steps");
-    return result;
-}
 
 void TestAboutBox::initTestCase() {
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));

@@ -124,8 +124,9 @@ private slots:
     void placedByTheCompositorOnWayland();
 
 private:
-    // Shows the dialog modally as the program does and runs `body` inside its loop.
-    int ShowModalAndRun(const std::function<void()>& body);
+    int ShowModalAndRun(const std::function<void()>& body) {
+        return WhenShown::ShowModalAndRun(Form_TrackSelect, body, Rescue, &rescued_);
+    }
 
     QTemporaryDir folder_;
     testsupport::DiscImage disc5_{
@@ -135,18 +136,6 @@ private:
     QString lastHint_;     // what the slider's tooltip said when the dialog last closed
     bool rescued_ = false; // the test had to end the dialog itself
 };
-
-int TestTrackSelect::ShowModalAndRun(const std::function<void()>& body) {
-    rescued_ = false;
-    WhenShown inside(Form_TrackSelect, body, [this] {
-        rescued_ = true;
-        Rescue();
-    });
-    const int result = Form_TrackSelect->ShowModal();
-    if (!inside.Ran())
-        qWarning("the dialog's loop never ran the test's steps");
-    return result;
-}
 
 void TestTrackSelect::initTestCase() {
     for (const auto* disc : {&disc5_, &disc3_, &disc1_})
