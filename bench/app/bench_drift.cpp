@@ -8,6 +8,7 @@
 
 #include "DiscImage.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "ToneEdges.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"

@@ -4,6 +4,7 @@
 
 #include "DiscImage.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
 #include "framework/TApplication.h"

@@ -6,13 +6,13 @@
 #include "DiscImage.h"
 #include "DriveControl.h"
 #include "PlayerProcess.h"
+#include "SkinFile.h"
 #include "ToneProbe.h"
 #include "X11Query.h"
 #include "Xdotool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,9 +75,7 @@ void TestExit::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QSKIP("needs the test rig (tests/rig/with-rig)");
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
-    QImage skin(230, 110, QImage::Format_RGB888);
-    skin.fill(QColor(20, 30, 90));
-    QVERIFY(skin.save(withSkin_.filePath("skin.bmp"), "BMP"));
+    QVERIFY(WriteSkin(withSkin_.filePath("skin.bmp")));
     QVERIFY(QFile::exists(QStringLiteral(QMARU_PROGRAM)));
     probe_ = std::make_unique<ToneProbe>();
     QVERIFY2(probe_->isReady(), probe_->error().c_str());

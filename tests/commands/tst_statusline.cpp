@@ -8,6 +8,7 @@
 #include "PlayerDriver.h"
 #include "PlayerStartUp.h"
 #include "RigProbe.h"
+#include "SkinFile.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"

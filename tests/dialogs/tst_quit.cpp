@@ -3,11 +3,11 @@
 
 #include "DiscImage.h"
 #include "PlayerProcess.h"
+#include "SkinFile.h"
 #include "ToneProbe.h"
 #include "Xdotool.h"
 
 #include <QElapsedTimer>
-#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -41,9 +41,7 @@ void TestQuit::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QSKIP("needs the test rig (tests/rig/with-rig)");
     QVERIFY2(disc_.isValid(), qPrintable(disc_.error()));
-    QImage skin(230, 110, QImage::Format_RGB888);
-    skin.fill(QColor(20, 30, 90));
-    QVERIFY(skin.save(folder_.filePath("skin.bmp"), "BMP"));
+    QVERIFY(WriteSkin(folder_.filePath("skin.bmp")));
 }
 
 void TestQuit::endWhileADialogIsOpen_data() {

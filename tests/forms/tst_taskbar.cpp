@@ -1,6 +1,7 @@
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "TestMain.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"

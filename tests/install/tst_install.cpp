@@ -1,6 +1,7 @@
 // What `cmake --install` and the Debian package put on a machine, checked with the desktop's
 // own validators; the packaged program is started from an unpacked root.
 #include "DiscImage.h"
+#include "SkinFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -151,9 +152,7 @@ void TestInstall::packageDeclaresItsNeedsAndStarts() {
     testsupport::DiscImage disc(QStringList{"0:05", "0:05"});
     QVERIFY2(disc.isValid(), qPrintable(disc.error()));
     QTemporaryDir folder;
-    QImage skin(230, 110, QImage::Format_RGB888);
-    skin.fill(Qt::darkBlue);
-    QVERIFY(skin.save(folder.filePath(QStringLiteral("skin.bmp")), "BMP"));
+    QVERIFY(WriteSkin(folder.filePath(QStringLiteral("skin.bmp"))));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QMARU_CDROM"), disc.cuePath());
     // Not on the rig's bus: other tests' players may hold the MPRIS name there.

@@ -2,6 +2,7 @@
 // Archive, read back with playerctl as a desktop reads it.
 #include "DiscImage.h"
 #include "FakeServices.h"
+#include "SkinFile.h"
 #include "metadata/DiscToc.h"
 #include "metadata/MetadataCache.h"
 
@@ -179,9 +180,7 @@ private:
 
 void TestLookup::initTestCase() {
     QVERIFY(QDBusConnection::sessionBus().isConnected());
-    QImage skin(230, 110, QImage::Format_RGB888);
-    skin.fill(QColor(20, 30, 90));
-    QVERIFY(skin.save(folder_.filePath(QStringLiteral("skin.bmp")), "BMP"));
+    QVERIFY(WriteSkin(folder_.filePath(QStringLiteral("skin.bmp"))));
     disc_ = std::make_unique<testsupport::DiscImage>(Layout());
     QVERIFY2(disc_->isValid(), qPrintable(disc_->error()));
     discId_ = DiscIdOf({20, 20});

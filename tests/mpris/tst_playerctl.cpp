@@ -2,6 +2,7 @@
 // would drive it; checked against what the player says over the bus and what the sink plays.
 #include "DiscImage.h"
 #include "DriveControl.h"
+#include "SkinFile.h"
 #include "ToneProbe.h"
 
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,9 +124,7 @@ private:
 void TestPlayerctl::initTestCase() {
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QVERIFY2(plain_.isValid(), qPrintable(plain_.error()));
-    QImage skin(230, 110, QImage::Format_RGB888);
-    skin.fill(QColor(20, 30, 90));
-    QVERIFY(skin.save(folder_.filePath(QStringLiteral("skin.bmp")), "BMP"));
+    QVERIFY(WriteSkin(folder_.filePath(QStringLiteral("skin.bmp"))));
     int code = -1;
     Run(QStringLiteral("playerctl"), {QStringLiteral("--version")}, &code);
     QVERIFY2(code == 0, "playerctl is missing: run tools/setup");

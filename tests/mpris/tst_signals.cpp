@@ -4,6 +4,7 @@
 #include "ErrorBoxWatcher.h"
 #include "MprisClient.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"

@@ -6,6 +6,7 @@
 #include "FakeMedium.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "TrayIconWindow.h"

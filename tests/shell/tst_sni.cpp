@@ -7,6 +7,7 @@
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "SkinFile.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "TwelveTrackDisc.h"

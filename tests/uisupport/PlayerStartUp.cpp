@@ -1,6 +1,7 @@
 #include "PlayerStartUp.h"
 
 #include "ErrorBoxWatcher.h"
+#include "SkinFile.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -8,7 +9,6 @@
 #include "framework/TMediaPlayer.h"
 
 #include <QDir>
-#include <QImage>
 #include <QTest>
 
 void StartPlayer(const QString& folder) {
@@ -29,10 +29,4 @@ void StartPlayerOn(const QString& folder, const QString& disc) {
     QCOMPARE(boxes.Texts(), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
-}
-
-bool WriteSkin(const QString& path) {
-    QImage image(230, 110, QImage::Format_RGB888);
-    image.fill(QColor(20, 30, 90));
-    return image.save(path, "BMP");
 }

@@ -10,6 +10,3 @@ void StartPlayer(const QString& folder);
 // Starts the player on `disc` with a skin in `folder`, as a user would; fails the running test
 // unless it comes up without an error box, its window shown and the device open.
 void StartPlayerOn(const QString& folder, const QString& disc);
-
-// Writes a 230 × 110 bitmap to `path`, so the player starts without a skin error.
-bool WriteSkin(const QString& path);
