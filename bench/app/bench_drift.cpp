@@ -7,8 +7,7 @@
 // PipeWire). Prints one "figure<TAB>value" line per figure.
 
 #include "DiscImage.h"
-#include "PlayerStartUp.h"
-#include "SkinFile.h"
+#include "PlayerBench.h"
 #include "ToneEdges.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
@@ -45,10 +44,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(qmaru);
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Ｑ丸"));
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr, "bench_drift: run it inside tests/rig/with-rig\n");
+    if (!bench::insideTheRig("bench_drift"))
         return 2;
-    }
     DiscImage::Layout layout;
     layout.lengths =
         QStringList{QStringLiteral("0:%1").arg(kFirstTrackSeconds, 2, 10, QLatin1Char('0')),
@@ -56,16 +53,11 @@ int main(int argc, char** argv) {
     layout.toneSeconds = kToneSeconds;
     const DiscImage disc(layout);
     QTemporaryDir folder;
-    if (!disc.isValid() || !WriteSkin(folder.filePath(QStringLiteral("skin.bmp")))) {
-        std::fprintf(stderr, "bench_drift: %s\n", qPrintable(disc.error()));
+    if (!bench::startPlayerOn("bench_drift", disc, folder.path()))
         return 1;
-    }
-    qputenv("QMARU_CDROM", disc.cuePath().toUtf8());
-    StartPlayer(folder.path());
     ToneProbe probe;
-    if (!QTest::qWaitForWindowExposed(Form1) || Form1->MediaPlayer1->DeviceID() == 0 ||
-        !probe.isReady()) {
-        std::fprintf(stderr, "bench_drift: the player or the probe did not come up\n");
+    if (!probe.isReady()) {
+        std::fprintf(stderr, "bench_drift: %s\n", probe.error().c_str());
         return 1;
     }
     QTest::mouseClick(Form1->SpeedButton_Play, Qt::LeftButton);

@@ -3,8 +3,7 @@
 // rig (tests/rig/with-rig). Prints one "figure<TAB>value" line per figure.
 
 #include "DiscImage.h"
-#include "PlayerStartUp.h"
-#include "SkinFile.h"
+#include "PlayerBench.h"
 #include "ToneProbe.h"
 #include "forms/Unit1.h"
 #include "framework/TApplication.h"
@@ -57,24 +56,14 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(qmaru);
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Ｑ丸"));
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr, "bench_player: run it inside tests/rig/with-rig\n");
+    if (!bench::insideTheRig("bench_player"))
         return 2;
-    }
     DiscImage::Layout layout;
     layout.lengths = QStringList{"1:00", "1:00", "1:00", "1:00", "1:00", "1:00"};
     const DiscImage disc(layout);
     QTemporaryDir folder;
-    if (!disc.isValid() || !WriteSkin(folder.filePath(QStringLiteral("skin.bmp")))) {
-        std::fprintf(stderr, "bench_player: %s\n", qPrintable(disc.error()));
+    if (!bench::startPlayerOn("bench_player", disc, folder.path()))
         return 1;
-    }
-    qputenv("QMARU_CDROM", disc.cuePath().toUtf8());
-    StartPlayer(folder.path());
-    if (!QTest::qWaitForWindowExposed(Form1) || Form1->MediaPlayer1->DeviceID() == 0) {
-        std::fprintf(stderr, "bench_player: the player did not come up\n");
-        return 1;
-    }
     Form1->Timer->SetEnabled(false); // the bench calls the tick itself
 
     constexpr int kCalls = 20000;
