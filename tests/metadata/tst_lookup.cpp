@@ -3,6 +3,7 @@
 #include "DiscImage.h"
 #include "FakeServices.h"
 #include "SkinFile.h"
+#include "ToolRun.h"
 #include "metadata/DiscToc.h"
 #include "metadata/MetadataCache.h"
 
@@ -30,6 +31,9 @@ using Mode = FakeServices::Answer::Mode;
 
 Q_DECLARE_METATYPE(FakeServices::Answer)
 
+using testsupport::playerctl;
+using testsupport::runTool;
+
 namespace {
 
 const QString kService = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
@@ -38,23 +42,8 @@ const QString kFormat = QStringLiteral("{{xesam:title}}|{{xesam:artist}}|{{xesam
                                        "{{xesam:albumArtist}}|{{xesam:trackNumber}}|"
                                        "{{mpris:length}}|{{mpris:artUrl}}");
 
-QString Run(const QString& program, const QStringList& args) {
-    QProcess tool;
-    tool.start(program, args);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished(2000);
-        return QStringLiteral("<timeout>");
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-QString Playerctl(const QStringList& args) {
-    return Run(QStringLiteral("playerctl"), QStringList{QStringLiteral("-p"), "qmaru"} + args);
-}
-
 QString Shown() {
-    return Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat});
+    return playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat});
 }
 
 // Two tracks of 20 s: the disc every case looks up.
@@ -284,7 +273,7 @@ void TestLookup::found() {
     }
     QVERIFY(told);
 
-    Playerctl({QStringLiteral("next")});
+    playerctl({QStringLiteral("next")});
     QTRY_COMPARE_WITH_TIMEOUT(Shown(), "Second|Guest|丸の盤|丸バンド|2|20000000|" + art, 5000);
 }
 
@@ -330,7 +319,7 @@ void TestLookup::cdTextComesFirst() {
     QTRY_COMPARE_WITH_TIMEOUT(Shown(), "自前の曲|盤の歌手|盤の題|盤の歌手|1|20000000|" + art,
                               15000);
     // A track without a title of its own is not filled in from the lookup.
-    Playerctl({QStringLiteral("next")});
+    playerctl({QStringLiteral("next")});
     QTRY_COMPARE_WITH_TIMEOUT(Shown(), "Track 2|盤の歌手|盤の題|盤の歌手|2|20000000|" + art, 5000);
 }
 
@@ -374,14 +363,14 @@ void TestLookup::neverAnswers() {
     waiting.start();
 
     // The player goes on as ever while the answer is awaited.
-    Playerctl({QStringLiteral("play")});
-    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
-    const double before = Playerctl({QStringLiteral("position")}).toDouble();
+    playerctl({QStringLiteral("play")});
+    QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    const double before = playerctl({QStringLiteral("position")}).toDouble();
     QTest::qWait(1500);
-    const double after = Playerctl({QStringLiteral("position")}).toDouble();
+    const double after = playerctl({QStringLiteral("position")}).toDouble();
     QVERIFY2(after > before + 0.5, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
-    Playerctl({QStringLiteral("next")});
-    QTRY_COMPARE_WITH_TIMEOUT(Playerctl({QStringLiteral("metadata"), "xesam:trackNumber"}),
+    playerctl({QStringLiteral("next")});
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), "xesam:trackNumber"}),
                               QStringLiteral("2"), 5000);
 
     // It gives up after a bound, and shows what it has.
@@ -411,7 +400,7 @@ void TestLookup::dropsTheLookupOfAnOldDisc() {
     QVERIFY(WaitForRequests(2));
     QCOMPARE(services_->Requests()[1].path.left(services_->Requests()[1].path.indexOf('?')),
              MusicBrainzPath(otherId).toUtf8());
-    QTRY_COMPARE_WITH_TIMEOUT(Playerctl({QStringLiteral("metadata"), "xesam:title"}),
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), "xesam:title"}),
                               QStringLiteral("Other"), 10000);
 }
 
@@ -528,7 +517,7 @@ void TestLookup::cache() {
 void TestLookup::switchedOff() {
     services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
     QVERIFY(Start({}, false));
-    Playerctl({QStringLiteral("next")});
+    playerctl({QStringLiteral("next")});
     QTest::qWait(3000);
     QCOMPARE(services_->Connections(), 0);
     QCOMPARE(Shown(), QStringLiteral("Track 2||||2|20000000|"));

@@ -4,6 +4,7 @@
 #include "DriveControl.h"
 #include "SkinFile.h"
 #include "ToneProbe.h"
+#include "ToolRun.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +18,9 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+
+using testsupport::playerctl;
+using testsupport::runTool;
 
 namespace {
 
@@ -65,23 +69,6 @@ private:
     QProcess process_;
 };
 
-QString Run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess tool;
-    tool.start(program, args);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished(2000);
-        return QStringLiteral("<timeout>");
-    }
-    if (exitCode)
-        *exitCode = tool.exitCode();
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-QString Playerctl(const QStringList& args) {
-    return Run(QStringLiteral("playerctl"), QStringList{QStringLiteral("-p"), "qmaru"} + args);
-}
-
 QVariant Property(const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/mpris/MediaPlayer2"),
@@ -126,7 +113,7 @@ void TestPlayerctl::initTestCase() {
     QVERIFY2(plain_.isValid(), qPrintable(plain_.error()));
     QVERIFY(WriteSkin(folder_.filePath(QStringLiteral("skin.bmp"))));
     int code = -1;
-    Run(QStringLiteral("playerctl"), {QStringLiteral("--version")}, &code);
+    runTool(QStringLiteral("playerctl"), {QStringLiteral("--version")}, &code);
     QVERIFY2(code == 0, "playerctl is missing: run tools/setup");
 }
 
@@ -173,12 +160,12 @@ void TestPlayerctl::metadata() {
     Player player(folder_.path(), disc.cuePath(), {}, drive.get());
     QVERIFY(player.waitForName());
 
-    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), first);
+    QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), first);
     const QVariantMap metadata = qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata")));
     QCOMPARE(metadata.value(QStringLiteral("xesam:trackNumber")).toInt(), 1);
     QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 3'000'000);
-    Playerctl({QStringLiteral("next")});
-    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), second);
+    playerctl({QStringLiteral("next")});
+    QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat}), second);
 }
 
 void TestPlayerctl::transport() {
@@ -186,56 +173,56 @@ void TestPlayerctl::transport() {
     QVERIFY2(probe.isReady(), probe.error().c_str());
     Player player(folder_.path(), plain_.cuePath());
     QVERIFY(player.waitForName());
-    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     QVERIFY(probe.silent(300));
 
-    Playerctl({QStringLiteral("play")});
-    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    playerctl({QStringLiteral("play")});
+    QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
     QVERIFY(probe.waitForTrack(1, 5000).has_value());
 
-    Playerctl({QStringLiteral("next")});
+    playerctl({QStringLiteral("next")});
     QVERIFY(probe.waitForTrack(2, 3000).has_value());
-    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
+    QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
              QStringLiteral("2"));
 
     // While playing, Prev goes back to the track before.
-    Playerctl({QStringLiteral("previous")});
+    playerctl({QStringLiteral("previous")});
     QVERIFY(probe.waitForTrack(1, 3000).has_value());
     QCOMPARE(Property(QStringLiteral("Metadata")).isValid(), true);
-    QCOMPARE(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
+    QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")}),
              QStringLiteral("1"));
 
-    Playerctl({QStringLiteral("pause")});
-    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    playerctl({QStringLiteral("pause")});
+    QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     QCOMPARE(Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
     QVERIFY(probe.waitForSilence(3000).has_value());
-    const double paused = Seconds(Playerctl({QStringLiteral("position")}));
+    const double paused = Seconds(playerctl({QStringLiteral("position")}));
     QVERIFY(paused >= 0);
     QVERIFY(probe.silent(500));
-    QCOMPARE(Seconds(Playerctl({QStringLiteral("position")})), paused);
+    QCOMPARE(Seconds(playerctl({QStringLiteral("position")})), paused);
 
     // Stop keeps the position, so Play resumes there.
-    Playerctl({QStringLiteral("play")});
+    playerctl({QStringLiteral("play")});
     QVERIFY(probe.waitForTrack(1, 5000).has_value());
-    QVERIFY(Seconds(Playerctl({QStringLiteral("position")})) >= paused);
+    QVERIFY(Seconds(playerctl({QStringLiteral("position")})) >= paused);
 
-    QCOMPARE(Playerctl({QStringLiteral("loop")}), QStringLiteral("None"));
-    Playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
-    QCOMPARE(Playerctl({QStringLiteral("loop")}), QStringLiteral("Playlist"));
+    QCOMPARE(playerctl({QStringLiteral("loop")}), QStringLiteral("None"));
+    playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
+    QCOMPARE(playerctl({QStringLiteral("loop")}), QStringLiteral("Playlist"));
     QCOMPARE(Property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Playlist"));
-    Playerctl({QStringLiteral("loop"), QStringLiteral("None")});
+    playerctl({QStringLiteral("loop"), QStringLiteral("None")});
     QCOMPARE(Property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
 
-    Playerctl({QStringLiteral("position"), QStringLiteral("12")});
-    const double at = Seconds(Playerctl({QStringLiteral("position")}));
+    playerctl({QStringLiteral("position"), QStringLiteral("12")});
+    const double at = Seconds(playerctl({QStringLiteral("position")}));
     QVERIFY2(at >= 11.5 && at < 14, qPrintable(QString::number(at)));
     const qlonglong property = Property(QStringLiteral("Position")).toLongLong();
     QVERIFY2(property >= 11'500'000 && property < 14'000'000,
              qPrintable(QString::number(property)));
     QVERIFY(probe.waitForTrack(1, 3000).has_value());
 
-    Playerctl({QStringLiteral("stop")});
-    QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    playerctl({QStringLiteral("stop")});
+    QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     QVERIFY(probe.waitForSilence(3000).has_value());
     QCOMPARE(player.process().state(), QProcess::Running);
 }
@@ -275,10 +262,10 @@ void TestPlayerctl::runsOnWithoutMpris() {
         const QDeadlineTimer deadline(10000);
         while (found.isEmpty() && !deadline.hasExpired() &&
                player.process().state() == QProcess::Running) {
-            found =
-                Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
-                                                QString::number(player.pid()),
-                                                QStringLiteral("--name"), QStringLiteral("Ｑ丸")});
+            found = runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--pid"),
+                             QString::number(player.pid()), QStringLiteral("--name"),
+                             QStringLiteral("Ｑ丸")});
             if (found.isEmpty())
                 QTest::qWait(100);
         }
