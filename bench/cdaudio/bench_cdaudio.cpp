@@ -2,6 +2,7 @@
 // rig (tests/rig/with-rig), which provides the sound server and the sink's monitor.
 
 #include "BenchFigures.h"
+#include "BenchRig.h"
 #include "CdioMedium.h"
 #include "DiscImage.h"
 #include "Player.h"
@@ -47,10 +48,8 @@ std::string ms(std::optional<int> value) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr, "bench_cdaudio: run it inside tests/rig/with-rig\n");
+    if (!bench::insideTheRig("bench_cdaudio"))
         return 2;
-    }
     DiscImage::Layout layout;
     layout.lengths = QStringList{"1:00", "1:00", "1:00"};
     const DiscImage image(layout);

@@ -4,6 +4,7 @@
 // Runs inside the test rig; tools/bench starts it with the preload set.
 
 #include "BenchFigures.h"
+#include "BenchRig.h"
 #include "CdioMedium.h"
 #include "DiscImage.h"
 #include "DriveControl.h"
@@ -36,10 +37,8 @@ int msSince(Clock::time_point at) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr, "bench_drive: run it inside tests/rig/with-rig\n");
+    if (!bench::insideTheRig("bench_drive"))
         return 2;
-    }
     DriveControl drive;
     if (!drive.isActive()) {
         std::fprintf(stderr, "bench_drive: run it with LD_PRELOAD=%s\n",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchRig.h"
 #include "DiscImage.h"
 #include "PlayerStartUp.h"
 #include "SkinFile.h"
@@ -12,14 +13,6 @@
 
 // How the player window's benchmarks start, in-process and inside tests/rig/with-rig.
 namespace bench {
-
-// Whether the rig's sound server is there; says so on stderr, after `name`, if not.
-inline bool insideTheRig(const char* name) {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        return true;
-    std::fprintf(stderr, "%s: run it inside tests/rig/with-rig\n", name);
-    return false;
-}
 
 // Starts the player window on `disc` with a skin in `folder`, as a user would; true once the
 // window is shown and the device open, else false with why on stderr, after `name`.
