@@ -2,6 +2,7 @@
 // Next while playing until the new track is heard on the sink's monitor. Runs inside the test
 // rig (tests/rig/with-rig). Prints one "figure<TAB>value" line per figure.
 
+#include "ButtonClick.h"
 #include "DiscImage.h"
 #include "PlayerBench.h"
 #include "ToneProbe.h"
@@ -25,10 +26,6 @@ using testsupport::ToneProbe;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
 
 // Microseconds per TimerTimer call, over `calls` calls, with events let through between
 // batches so the label's repaints (if any) are paid for too.

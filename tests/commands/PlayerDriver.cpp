@@ -27,10 +27,6 @@ void PutIn(const QString& cuePath) {
     qputenv("QMARU_CDROM", testmedium::Insert(cuePath).toUtf8());
 }
 
-void Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
 void Choose(TMenuItem* item) {
     item->Click();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ButtonClick.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -18,8 +20,6 @@ bool OnDrive();
 void PutIn(const QString& cuePath);
 // The simulated drive the discs are put in, or null on images.
 DriveControl* TheDrive();
-// A left click on the real button, as the user gives it.
-void Click(TSpeedButton* button);
 // The menu item's click path, as the tray menu runs it when the item is chosen.
 void Choose(TMenuItem* item);
 // Re-opens Form1's device on the drive or image at `cuePath`.

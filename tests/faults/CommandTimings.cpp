@@ -1,18 +1,11 @@
 #include "CommandTimings.h"
 
+#include "ButtonClick.h"
 #include "forms/Unit1.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
 
 #include <QTest>
-
-namespace {
-
-void Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-} // namespace
 
 void CommandTimings::AllQueries() {
     TMediaPlayer* player = Form1->MediaPlayer1;

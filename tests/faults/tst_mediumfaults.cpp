@@ -3,6 +3,7 @@
 // Whatever happens underneath, the commands keep answering, nothing is raised and the sound
 // is what the disc still gives.
 
+#include "ButtonClick.h"
 #include "CommandTimings.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr Lsn kSecond = cdaudio::kFramesPerSecond;
 constexpr qint64 kSectorBytes = cdaudio::kSectorBytes;
-
-void Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
 
 // Runs every query (and, with `commands`, every command) for `ms`, timing each.
 void KeepAsking(CommandTimings& timings, int ms, bool commands = false) {

@@ -3,6 +3,7 @@
 // The server is the test's own, so killing it disturbs nobody else; in the rig's PipeWire
 // variant it is PipeWire's three services, all killed and started again.
 
+#include "ButtonClick.h"
 #include "CommandTimings.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
@@ -22,14 +23,6 @@
 using testsupport::DiscImage;
 using testsupport::PrivateSoundServer;
 using testsupport::ToneProbe;
-
-namespace {
-
-void Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-} // namespace
 
 class TestSoundServerFaults : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The MPRIS service inside the player, on a session bus of the test's own (dbus-run-session):
 // commands go through the buttons' handlers, and the bus hears of exactly the changes.
+#include "ButtonClick.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "MprisClient.h"
@@ -56,7 +57,6 @@ private slots:
 
 private:
     void WaitTicks(int count);
-    void Click(TSpeedButton* button);
 
     testsupport::DiscImage disc_{QStringList{"0:20", "0:20", "0:20", "0:20"}};
     QTemporaryDir folder_;
@@ -103,10 +103,6 @@ void TestMprisSignals::WaitTicks(int count) {
     QSignalSpy ticks(Form1->Timer, &TTimer::Ticked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= count, count * Form1->Timer->Interval() + 3000);
     client_->settle(); // and whatever the service said about them has arrived
-}
-
-void TestMprisSignals::Click(TSpeedButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void TestMprisSignals::identifiesItself() {
