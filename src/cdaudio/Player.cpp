@@ -397,8 +397,9 @@ void Player::discLoop() {
 }
 
 void Player::waitForDisc(Lock& lock) {
-    const int changes = events_ ? medium_->changeFd() : -1; // poll() skips a negative one
+    const bool events = events_;
     lock.unlock();
+    const int changes = events ? medium_->changeFd() : -1; // poll() skips a negative one
     pollfd fds[] = {{discWake_.fd(), POLLIN, 0}, {changes, POLLIN, 0}};
     const int ready = ::poll(fds, 2, -1);
     if (ready > 0 && fds[0].revents != 0)

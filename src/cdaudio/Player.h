@@ -38,6 +38,19 @@ namespace cdaudio {
 //
 // The sound server is reached lazily on the first play (PULSE_SERVER etc. from the
 // environment) and again after it went away. A stopped player holds no stream.
+//
+// Threads. The caller's thread (the program's user-interface thread; the public members are safe
+// from any thread, and commands wait for each other) only reads and writes the state under
+// `mutex_`. The disc thread (discLoop) alone calls the Medium and appends to the buffer. The audio
+// thread (audioLoop) alone calls the SoundOutput, takes from the buffer and calls the play-ended
+// callback. libpulse's mainloop thread runs onSoundEvent, which only records and signals. They
+// share nothing but the constants and the state guarded by `mutex_`.
+//
+// Lock order: the sound server's mainloop lock before `mutex_`. fillFromBuffer runs inside
+// sound_.write() and onSoundEvent on libpulse's thread, both with the mainloop lock held, and take
+// `mutex_`; so nothing calls sound_ (or medium_, which may block for seconds) while holding
+// `mutex_`. Members that take `Lock&` are entered with `mutex_` held and return with it held; the
+// ones marked "drops the lock" release it in between.
 class Player {
 public:
     explicit Player(std::unique_ptr<Medium> medium); // reads the TOC; never throws for disc state
@@ -62,8 +75,9 @@ public:
     // disc has none.
     TrackText trackText(int number) const;
 
-    // Called once on a driver thread when a play ends: finished=true at the end of the disc,
-    // false when stopped/superseded/failed. Must only record and signal.
+    // Called once on the audio thread when a play ends: finished=true at the end of the disc,
+    // false when stopped/superseded/failed. Must only record and signal. The end of a play that
+    // play(), stop(), seek() or eject() ends is reported before that call returns.
     void setPlayEndedCallback(std::function<void(bool finished)> callback);
 
 private:
@@ -73,32 +87,43 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     // caller side
-    void waitIdle(Lock& lock);
+    void waitIdle(Lock& lock); // drops the lock: waits for a running command or eject
+    // Drops the lock: hands the command to the audio thread and waits until it is carried out.
     Result runCommand(Lock& lock, Command command, PlayRange range = {});
-    void wantProbe() const;
+    void wantProbe() const; // with the lock held; wakes the disc thread
     // audio thread
     void audioLoop();
+    // Drops the lock: connects to the server and opens the stream.
     Result startPlay(Lock& lock, const PlayRange& range);
-    void service(Lock& lock);
+    void service(Lock& lock); // drops the lock: writes to the stream and reads its clock
+    // Drops the lock: pauses and closes the stream, and again to call the play-ended callback.
     void endPlay(Lock& lock, bool finished, bool keepPosition);
-    void onSoundEvent();
-    std::int64_t heardFrames(Clock::time_point now) const;
-    std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended);
+    void onSoundEvent();                                   // libpulse's thread; takes the lock
+    std::int64_t heardFrames(Clock::time_point now) const; // with the lock held
+    std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended); // takes the lock
     // disc thread
     void discLoop();
-    void waitForDisc(Lock& lock);
-    bool readWanted() const;
+    void waitForDisc(Lock& lock); // drops the lock: sleeps in poll() until woken or a change
+    bool readWanted() const;      // with the lock held
+    // Drops the lock: reads the medium; keeps the block only if no new play began meanwhile.
     void readBlock(Lock& lock, std::vector<std::byte>& block);
-    void probe(Lock& lock);
+    void probe(Lock& lock); // drops the lock: asks the medium for its tray and TOC
+    // With the lock held (or, in the constructor, before the threads start).
     void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text);
 
-    std::unique_ptr<Medium> medium_;
+    // ---- Constant after construction: any thread reads them without the lock ----
+    // The pointer only: the Medium itself is the disc thread's (and the constructor's, before
+    // the threads start).
+    const std::unique_ptr<Medium> medium_;
     const bool canEject_;
+    const WakeFd discWake_; // wake() from any thread; the disc thread sleeps on it
 
+    // ---- The one lock, and what its holders wait for ----
     mutable std::mutex mutex_;
-    const WakeFd discWake_;
-    std::condition_variable audioWake_;
-    std::condition_variable done_;
+    std::condition_variable audioWake_; // the audio thread waits on it: a command, news, quit
+    std::condition_variable done_;      // callers wait on it: a command or eject carried out
+
+    // ---- Guarded by mutex_ ----
 
     // the disc
     Disc disc_ = Disc::Empty;
@@ -134,13 +159,20 @@ private:
     std::int64_t heardUsec_ = 0;
     Clock::time_point heardAt_;
     bool heardRunning_ = false;
-    // disc thread only: pre-emphasised tracks are filtered as they are read
+
+    // Copied under the lock and called without it, on the audio thread.
+    std::function<void(bool)> callback_;
+
+    // ---- Disc thread only ----
+    // Pre-emphasised tracks are filtered as they are read; the filter starts anew with each
+    // play's session_.
     Deemphasis deemphasis_;
     std::uint64_t filterSession_ = 0;
 
-    std::function<void(bool)> callback_;
+    // ---- Audio thread only (and the destructor, after the threads are joined) ----
+    // Its event callback runs onSoundEvent, so it comes after the state that touches.
+    SoundOutput sound_;
 
-    SoundOutput sound_; // after the state its callbacks touch
     std::thread discThread_;
     std::thread audioThread_;
 };
