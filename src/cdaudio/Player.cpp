@@ -66,34 +66,36 @@ Player::Player(std::unique_ptr<Medium> medium)
 
 Player::~Player() {
     {
-        const std::lock_guard lock(mutex_);
+        const Mutex::Lock lock(mutex_);
         quit_ = true;
         callback_ = nullptr;
     }
     discWake_.wake();
-    audioWake_.notify_all();
+    audioWake_.notifyAll();
     audioThread_.join();
     discThread_.join();
 }
 
 // ---- caller side ----
 
-void Player::waitIdle(Lock& lock) {
-    done_.wait(lock, [this] { return doneSeq_ == commandSeq_ && !ejectWanted_; });
+void Player::waitIdle() {
+    while (doneSeq_ != commandSeq_ || ejectWanted_)
+        done_.wait(mutex_);
 }
 
-Result Player::runCommand(Lock& lock, Command command, PlayRange range) {
+Result Player::runCommand(Command command, PlayRange range) {
     command_ = command;
     commandRange_ = std::move(range);
     const std::uint64_t seq = ++commandSeq_;
-    audioWake_.notify_one();
-    done_.wait(lock, [&] { return doneSeq_ == seq; });
+    audioWake_.notifyOne();
+    while (doneSeq_ != seq)
+        done_.wait(mutex_);
     return commandResult_;
 }
 
 Result Player::play(std::optional<Lsn> from) {
-    Lock lock(mutex_);
-    waitIdle(lock);
+    const Mutex::Lock lock(mutex_);
+    waitIdle();
     if (disc_ != Disc::Ready || !toc_)
         return Result::NoMedium;
     if (playing_ && !from)
@@ -104,26 +106,26 @@ Result Player::play(std::optional<Lsn> from) {
     PlayRange range(*toc_, start);
     if (range.empty())
         return Result::OutOfRange;
-    return runCommand(lock, Command::Play, std::move(range));
+    return runCommand(Command::Play, std::move(range));
 }
 
 Result Player::stop() {
-    Lock lock(mutex_);
-    waitIdle(lock);
+    const Mutex::Lock lock(mutex_);
+    waitIdle();
     if (playing_)
-        runCommand(lock, Command::Stop);
+        runCommand(Command::Stop);
     return disc_ == Disc::Ready ? Result::Ok : Result::NoMedium;
 }
 
 Result Player::seek(Lsn lsn) {
-    Lock lock(mutex_);
-    waitIdle(lock);
+    const Mutex::Lock lock(mutex_);
+    waitIdle();
     if (disc_ != Disc::Ready || !toc_)
         return Result::NoMedium;
     if (toc_->tracks.empty() || lsn < toc_->tracks.front().start || lsn > toc_->leadout)
         return Result::OutOfRange;
     if (playing_)
-        runCommand(lock, Command::Stop);
+        runCommand(Command::Stop);
     if (disc_ != Disc::Ready)
         return Result::NoMedium;
     position_ = lsn;
@@ -131,16 +133,17 @@ Result Player::seek(Lsn lsn) {
 }
 
 Result Player::eject() {
-    Lock lock(mutex_);
-    waitIdle(lock);
+    const Mutex::Lock lock(mutex_);
+    waitIdle();
     if (!canEject_)
         return Result::NotReady;
     if (playing_)
-        runCommand(lock, Command::Stop);
+        runCommand(Command::Stop);
     ejectWanted_ = true;
     ejectDone_ = false;
     discWake_.wake();
-    done_.wait(lock, [this] { return ejectDone_; });
+    while (!ejectDone_)
+        done_.wait(mutex_);
     return ejectOk_ ? Result::Ok : Result::IoError;
 }
 
@@ -160,7 +163,7 @@ void Player::wantProbe() const {
 }
 
 Mode Player::mode() const {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     wantProbe();
     switch (disc_) {
     case Disc::Open:
@@ -174,7 +177,7 @@ Mode Player::mode() const {
 }
 
 Lsn Player::position() const {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     wantProbe();
     if (playing_ && disc_ == Disc::Ready)
         return range_.lsnAt(heardFrames(Clock::now()));
@@ -182,13 +185,13 @@ Lsn Player::position() const {
 }
 
 std::optional<Toc> Player::toc() const {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     wantProbe();
     return disc_ == Disc::Ready ? toc_ : std::nullopt;
 }
 
 TrackText Player::trackText(int number) const {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     if (disc_ != Disc::Ready)
         return {};
     const auto it = text_.find(number);
@@ -196,7 +199,7 @@ TrackText Player::trackText(int number) const {
 }
 
 void Player::setPlayEndedCallback(std::function<void(bool finished)> callback) {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     callback_ = std::move(callback);
 }
 
@@ -204,12 +207,12 @@ void Player::setPlayEndedCallback(std::function<void(bool finished)> callback) {
 
 void Player::onSoundEvent() {
     {
-        const std::lock_guard lock(mutex_);
+        const Mutex::Lock lock(mutex_);
         if (!playing_)
             return;
         soundEvent_ = true;
     }
-    audioWake_.notify_one();
+    audioWake_.notifyOne();
 }
 
 std::int64_t Player::heardFrames(Clock::time_point now) const {
@@ -222,41 +225,43 @@ std::int64_t Player::heardFrames(Clock::time_point now) const {
 }
 
 void Player::audioLoop() {
-    Lock lock(mutex_);
-    for (;;) {
-        audioWake_.wait(lock, [this] {
-            return quit_ || command_ != Command::None || (playing_ && (soundEvent_ || abortPlay_));
-        });
-        if (quit_)
-            break;
-        if (command_ != Command::None) {
-            const Command command = std::exchange(command_, Command::None);
-            const std::uint64_t seq = commandSeq_;
-            Result result = Result::Ok;
-            if (playing_)
-                endPlay(lock, false, false); // stopped or superseded
-            if (command == Command::Play)
-                result = startPlay(lock, commandRange_);
-            commandResult_ = result;
-            doneSeq_ = seq;
-            done_.notify_all();
-            continue;
+    bool wasPlaying = false;
+    {
+        const Mutex::Lock lock(mutex_);
+        for (;;) {
+            while (!quit_ && command_ == Command::None &&
+                   !(playing_ && (soundEvent_ || abortPlay_)))
+                audioWake_.wait(mutex_);
+            if (quit_)
+                break;
+            if (command_ != Command::None) {
+                const Command command = std::exchange(command_, Command::None);
+                const std::uint64_t seq = commandSeq_;
+                Result result = Result::Ok;
+                if (playing_)
+                    endPlay(false, false); // stopped or superseded
+                if (command == Command::Play)
+                    result = startPlay(commandRange_);
+                commandResult_ = result;
+                doneSeq_ = seq;
+                done_.notifyAll();
+                continue;
+            }
+            if (abortPlay_) {
+                endPlay(false, true);
+                continue;
+            }
+            soundEvent_ = false;
+            service();
         }
-        if (abortPlay_) {
-            endPlay(lock, false, true);
-            continue;
-        }
-        soundEvent_ = false;
-        service(lock);
+        wasPlaying = std::exchange(playing_, false);
     }
-    const bool wasPlaying = std::exchange(playing_, false);
-    lock.unlock();
     if (wasPlaying)
         sound_.closeStream();
     sound_.disconnect();
 }
 
-Result Player::startPlay(Lock& lock, const PlayRange& range) {
+Result Player::startPlay(const PlayRange& range) {
     if (disc_ != Disc::Ready)
         return Result::NoMedium;
     ++session_;
@@ -271,11 +276,11 @@ Result Player::startPlay(Lock& lock, const PlayRange& range) {
     heardAt_ = Clock::now();
     discWake_.wake(); // read while we reach the server
 
-    lock.unlock();
+    mutex_.unlock();
     const bool ok = sound_.connect(kConnectTimeout) && sound_.openStream(kStreamTimeout);
     if (!ok)
         sound_.disconnect();
-    lock.lock();
+    mutex_.lock();
 
     if (!ok) {
         reading_ = false;
@@ -291,7 +296,7 @@ Result Player::startPlay(Lock& lock, const PlayRange& range) {
 }
 
 std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended) {
-    const std::lock_guard lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     const std::size_t given = buffer_.take(out, max - max % kFrameBytes);
     const bool readAll = readOffset_ >= range_.frames();
     if (given < max) {
@@ -307,13 +312,13 @@ std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended)
     return given;
 }
 
-void Player::service(Lock& lock) {
+void Player::service() {
     if (!playing_)
         return;
-    lock.unlock();
+    mutex_.unlock();
     if (sound_.broken()) {
-        lock.lock();
-        endPlay(lock, false, false);
+        mutex_.lock();
+        endPlay(false, false);
         return;
     }
     bool finished = false;
@@ -327,19 +332,19 @@ void Player::service(Lock& lock) {
             sound_.startDrain();
     }
     const auto clock = sound_.clock();
-    lock.lock();
+    mutex_.lock();
     if (clock) {
         heardUsec_ = clock->usec;
         heardRunning_ = clock->running;
         heardAt_ = Clock::now();
     }
     if (finished)
-        endPlay(lock, true, false);
+        endPlay(true, false);
 }
 
-void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
+void Player::endPlay(bool finished, bool keepPosition) {
     std::int64_t frames = heardFrames(Clock::now());
-    lock.unlock();
+    mutex_.unlock();
     if (!finished && sound_.pause(kPauseTimeout)) {
         if (const auto clock = sound_.clock())
             frames = clock->usec * kFramesPerSecond / 1'000'000;
@@ -348,7 +353,7 @@ void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
     sound_.closeStream();
     if (broken)
         sound_.disconnect(); // the next play reconnects
-    lock.lock();
+    mutex_.lock();
 
     if (!keepPosition)
         position_ = finished ? range_.last() : range_.lsnAt(frames);
@@ -360,22 +365,22 @@ void Player::endPlay(Lock& lock, bool finished, bool keepPosition) {
     buffer_.release(); // a stopped player holds no audio
     ++session_;
     auto callback = callback_;
-    lock.unlock();
+    mutex_.unlock();
     if (callback)
         callback(finished);
-    lock.lock();
+    mutex_.lock();
 }
 
 // ---- disc thread ----
 
 void Player::discLoop() {
     std::vector<std::byte> block; // taken on the first read: a player never played holds none
-    Lock lock(mutex_);
+    const Mutex::Lock lock(mutex_);
     while (!quit_) {
         if (ejectWanted_) {
-            lock.unlock();
+            mutex_.unlock();
             const bool ok = medium_ && medium_->eject();
-            lock.lock();
+            mutex_.lock();
             if (ok) {
                 disc_ = Disc::Open;
                 toc_.reset();
@@ -385,20 +390,20 @@ void Player::discLoop() {
             ejectOk_ = ok;
             ejectDone_ = true;
             ejectWanted_ = false;
-            done_.notify_all();
+            done_.notifyAll();
         } else if (readWanted()) {
-            readBlock(lock, block); // reading first: a probe can wait, the sound cannot
+            readBlock(block); // reading first: a probe can wait, the sound cannot
         } else if (probeWanted_) {
-            probe(lock);
+            probe();
         } else {
-            waitForDisc(lock);
+            waitForDisc();
         }
     }
 }
 
-void Player::waitForDisc(Lock& lock) {
+void Player::waitForDisc() {
     const bool events = events_;
-    lock.unlock();
+    mutex_.unlock();
     const int changes = events ? medium_->changeFd() : -1; // poll() skips a negative one
     pollfd fds[] = {{discWake_.fd(), POLLIN, 0}, {changes, POLLIN, 0}};
     const int ready = ::poll(fds, 2, -1);
@@ -407,7 +412,7 @@ void Player::waitForDisc(Lock& lock) {
     const bool broken = ready > 0 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
     const bool change =
         ready > 0 && !broken && (fds[1].revents & POLLIN) != 0 && medium_->takeChange();
-    lock.lock();
+    mutex_.lock();
     if (broken)
         events_ = false; // the events stopped: probe when asked, as for a medium without them
     if (change || broken)
@@ -418,7 +423,7 @@ bool Player::readWanted() const {
     return reading_ && filling_ && readOffset_ < range_.frames() && medium_;
 }
 
-void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
+void Player::readBlock(std::vector<std::byte>& block) {
     block.resize(kBlockBytes);
     const int room = static_cast<int>(buffer_.room() / kSectorBytes);
     const auto span = range_.spanAt(readOffset_, std::min(kBlockSectors, room));
@@ -435,7 +440,7 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
         filterSession_ = session;
     }
     const bool firstRead = readOffset_ == 0;
-    lock.unlock();
+    mutex_.unlock();
     if (firstRead)
         medium_->beginPlay();
     if (!medium_->readAudio(span.lsn, span.count, block.data())) {
@@ -450,7 +455,7 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
         deemphasis_.process(reinterpret_cast<std::int16_t*>(block.data()) +
                                 static_cast<std::size_t>(i) * kSectorBytes / 2,
                             kSectorBytes / 4, flagged[static_cast<std::size_t>(i)]);
-    lock.lock();
+    mutex_.lock();
     if (session != session_ || !reading_)
         return; // superseded while reading
     buffer_.append(block.data(), static_cast<std::size_t>(span.count) * kSectorBytes);
@@ -460,14 +465,14 @@ void Player::readBlock(Lock& lock, std::vector<std::byte>& block) {
     if (starved_) {
         starved_ = false;
         soundEvent_ = true;
-        audioWake_.notify_one();
+        audioWake_.notifyOne();
     }
 }
 
-void Player::probe(Lock& lock) {
+void Player::probe() {
     probeWanted_ = false;
     const bool wasReady = disc_ == Disc::Ready;
-    lock.unlock();
+    mutex_.unlock();
     const auto tray = medium_->tray();
     bool tocRead = false;
     std::optional<Toc> toc;
@@ -478,7 +483,7 @@ void Player::probe(Lock& lock) {
             text = medium_->readCdText();
         tocRead = true;
     }
-    lock.lock();
+    mutex_.lock();
     applyDisc(tray, tocRead, std::move(toc), std::move(text));
 }
 
@@ -505,7 +510,7 @@ void Player::applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, 
     }
     if (playing_) {
         abortPlay_ = true;
-        audioWake_.notify_one();
+        audioWake_.notifyOne();
     }
 }
 

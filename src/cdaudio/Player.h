@@ -1,19 +1,20 @@
 #pragma once
 
 #include "AudioBuffer.h"
+#include "CondVar.h"
 #include "Deemphasis.h"
 #include "Medium.h"
+#include "Mutex.h"
 #include "PlayRange.h"
 #include "SoundOutput.h"
+#include "ThreadAnnotations.h"
 #include "Types.h"
 #include "WakeFd.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -49,8 +50,8 @@ namespace cdaudio {
 // Lock order: the sound server's mainloop lock before `mutex_`. fillFromBuffer runs inside
 // sound_.write() and onSoundEvent on libpulse's thread, both with the mainloop lock held, and take
 // `mutex_`; so nothing calls sound_ (or medium_, which may block for seconds) while holding
-// `mutex_`. Members that take `Lock&` are entered with `mutex_` held and return with it held; the
-// ones marked "drops the lock" release it in between.
+// `mutex_`. Members marked REQUIRES(mutex_) are entered with it held and return with it held; the
+// ones that say "drops the lock" release it in between. Clang checks all of this at compile time.
 class Player {
 public:
     explicit Player(std::unique_ptr<Medium> medium); // reads the TOC; never throws for disc state
@@ -84,32 +85,33 @@ private:
     enum class Disc { Open, Empty, Ready };
     enum class Command { None, Play, Stop };
     using Clock = std::chrono::steady_clock;
-    using Lock = std::unique_lock<std::mutex>;
 
     // caller side
-    void waitIdle(Lock& lock); // drops the lock: waits for a running command or eject
+    void waitIdle() REQUIRES(mutex_); // drops the lock: waits for a running command or eject
     // Drops the lock: hands the command to the audio thread and waits until it is carried out.
-    Result runCommand(Lock& lock, Command command, PlayRange range = {});
-    void wantProbe() const; // with the lock held; wakes the disc thread
+    Result runCommand(Command command, PlayRange range = {}) REQUIRES(mutex_);
+    void wantProbe() const REQUIRES(mutex_); // wakes the disc thread
     // audio thread
-    void audioLoop();
+    void audioLoop() EXCLUDES(mutex_);
     // Drops the lock: connects to the server and opens the stream.
-    Result startPlay(Lock& lock, const PlayRange& range);
-    void service(Lock& lock); // drops the lock: writes to the stream and reads its clock
+    Result startPlay(const PlayRange& range) REQUIRES(mutex_);
+    void service() REQUIRES(mutex_); // drops the lock: writes to the stream and reads its clock
     // Drops the lock: pauses and closes the stream, and again to call the play-ended callback.
-    void endPlay(Lock& lock, bool finished, bool keepPosition);
-    void onSoundEvent();                                   // libpulse's thread; takes the lock
-    std::int64_t heardFrames(Clock::time_point now) const; // with the lock held
-    std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended); // takes the lock
+    void endPlay(bool finished, bool keepPosition) REQUIRES(mutex_);
+    void onSoundEvent() EXCLUDES(mutex_); // libpulse's thread
+    std::int64_t heardFrames(Clock::time_point now) const REQUIRES(mutex_);
+    // Inside sound_.write(), with the mainloop lock held.
+    std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended) EXCLUDES(mutex_);
     // disc thread
-    void discLoop();
-    void waitForDisc(Lock& lock); // drops the lock: sleeps in poll() until woken or a change
-    bool readWanted() const;      // with the lock held
+    void discLoop() EXCLUDES(mutex_);
+    void waitForDisc() REQUIRES(mutex_); // drops the lock: sleeps in poll() until woken or a change
+    bool readWanted() const REQUIRES(mutex_);
     // Drops the lock: reads the medium; keeps the block only if no new play began meanwhile.
-    void readBlock(Lock& lock, std::vector<std::byte>& block);
-    void probe(Lock& lock); // drops the lock: asks the medium for its tray and TOC
-    // With the lock held (or, in the constructor, before the threads start).
-    void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text);
+    void readBlock(std::vector<std::byte>& block) REQUIRES(mutex_);
+    void probe() REQUIRES(mutex_); // drops the lock: asks the medium for its tray and TOC
+    // Also from the constructor, before the threads start.
+    void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text)
+        REQUIRES(mutex_);
 
     // ---- Constant after construction: any thread reads them without the lock ----
     // The pointer only: the Medium itself is the disc thread's (and the constructor's, before
@@ -119,49 +121,49 @@ private:
     const WakeFd discWake_; // wake() from any thread; the disc thread sleeps on it
 
     // ---- The one lock, and what its holders wait for ----
-    mutable std::mutex mutex_;
-    std::condition_variable audioWake_; // the audio thread waits on it: a command, news, quit
-    std::condition_variable done_;      // callers wait on it: a command or eject carried out
+    mutable Mutex mutex_;
+    CondVar audioWake_; // the audio thread waits on it: a command, news, quit
+    CondVar done_;      // callers wait on it: a command or eject carried out
 
     // ---- Guarded by mutex_ ----
 
     // the disc
-    Disc disc_ = Disc::Empty;
-    std::optional<Toc> toc_;
-    DiscText text_; // goes with toc_
-    Lsn position_ = 0;
-    bool events_; // the medium tells of changes itself
-    mutable bool probeWanted_ = false;
-    mutable Clock::time_point lastProbe_;
-    bool ejectWanted_ = false;
-    bool ejectDone_ = false;
-    bool ejectOk_ = false;
+    Disc disc_ GUARDED_BY(mutex_) = Disc::Empty;
+    std::optional<Toc> toc_ GUARDED_BY(mutex_);
+    DiscText text_ GUARDED_BY(mutex_); // goes with toc_
+    Lsn position_ GUARDED_BY(mutex_) = 0;
+    bool events_ GUARDED_BY(mutex_); // the medium tells of changes itself
+    mutable bool probeWanted_ GUARDED_BY(mutex_) = false;
+    mutable Clock::time_point lastProbe_ GUARDED_BY(mutex_);
+    bool ejectWanted_ GUARDED_BY(mutex_) = false;
+    bool ejectDone_ GUARDED_BY(mutex_) = false;
+    bool ejectOk_ GUARDED_BY(mutex_) = false;
 
     // commands to the audio thread
-    Command command_ = Command::None;
-    PlayRange commandRange_;
-    std::uint64_t commandSeq_ = 0;
-    std::uint64_t doneSeq_ = 0;
-    Result commandResult_ = Result::Ok;
-    bool quit_ = false;
+    Command command_ GUARDED_BY(mutex_) = Command::None;
+    PlayRange commandRange_ GUARDED_BY(mutex_);
+    std::uint64_t commandSeq_ GUARDED_BY(mutex_) = 0;
+    std::uint64_t doneSeq_ GUARDED_BY(mutex_) = 0;
+    Result commandResult_ GUARDED_BY(mutex_) = Result::Ok;
+    bool quit_ GUARDED_BY(mutex_) = false;
 
     // the play
-    bool playing_ = false;
-    bool abortPlay_ = false;  // the disc went away or changed
-    bool soundEvent_ = false; // libpulse has news
-    std::uint64_t session_ = 0;
-    PlayRange range_;
-    AudioBuffer buffer_;
-    std::int64_t readOffset_ = 0; // frames of range_ read so far
-    bool reading_ = false;
-    bool filling_ = false; // the reader tops the buffer up
-    bool starved_ = false; // the audio thread waits for data
-    std::int64_t heardUsec_ = 0;
-    Clock::time_point heardAt_;
-    bool heardRunning_ = false;
+    bool playing_ GUARDED_BY(mutex_) = false;
+    bool abortPlay_ GUARDED_BY(mutex_) = false;  // the disc went away or changed
+    bool soundEvent_ GUARDED_BY(mutex_) = false; // libpulse has news
+    std::uint64_t session_ GUARDED_BY(mutex_) = 0;
+    PlayRange range_ GUARDED_BY(mutex_);
+    AudioBuffer buffer_ GUARDED_BY(mutex_);
+    std::int64_t readOffset_ GUARDED_BY(mutex_) = 0; // frames of range_ read so far
+    bool reading_ GUARDED_BY(mutex_) = false;
+    bool filling_ GUARDED_BY(mutex_) = false; // the reader tops the buffer up
+    bool starved_ GUARDED_BY(mutex_) = false; // the audio thread waits for data
+    std::int64_t heardUsec_ GUARDED_BY(mutex_) = 0;
+    Clock::time_point heardAt_ GUARDED_BY(mutex_);
+    bool heardRunning_ GUARDED_BY(mutex_) = false;
 
     // Copied under the lock and called without it, on the audio thread.
-    std::function<void(bool)> callback_;
+    std::function<void(bool)> callback_ GUARDED_BY(mutex_);
 
     // ---- Disc thread only ----
     // Pre-emphasised tracks are filtered as they are read; the filter starts anew with each
