@@ -118,10 +118,12 @@ void CdAudioDevice::SetMediumSourceForTesting(MediumSource source) {
 
 CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Player> player)
     : player_(std::move(player)) {
+    player_->setPlayEndedCallback([this](bool finished) { OnPlayEnded(finished); });
+}
+
+void CdAudioDevice::OnPlayEnded(bool finished) {
     // The notice is handed to the user-interface thread, where the callback object lives.
-    player_->setPlayEndedCallback([this](bool finished) {
-        QCoreApplication::postEvent(this, new PlayEndedEvent(playGeneration_.load(), finished));
-    });
+    QCoreApplication::postEvent(this, new PlayEndedEvent(playGeneration_.load(), finished));
 }
 
 CdAudioDevice::~CdAudioDevice() {
@@ -181,11 +183,19 @@ Error CdAudioDevice::Play(std::uint32_t flags, Params& params) {
         from = lsn;
     }
     Notify(MCI_NOTIFY_SUPERSEDED);
-    // A play this one supersedes reports its end inside play(): only later ends are ours.
-    const Error error = ToError(player_->play(from));
-    ++playGeneration_;
+    const Error error = StartPlay(from);
     if (error == 0 && (flags & MCI_NOTIFY))
         notifyTarget_ = params.callback;
+    return error;
+}
+
+Error CdAudioDevice::StartPlay(std::optional<cdaudio::Lsn> from) {
+    // First the old play ends: the driver reports the end of a play it supersedes before play()
+    // returns, so that report still carries the old generation and event() drops it.
+    const unsigned superseded = playGeneration_.load();
+    const Error error = ToError(player_->play(from));
+    // Then the new generation begins: every end reported from here on is this play's.
+    playGeneration_.store(superseded + 1);
     return error;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mci {
 
@@ -36,6 +37,8 @@ protected:
 
 private:
     Error Play(std::uint32_t flags, Params& params);
+    // Ends the running play, then starts the generation of the new one; in this order only.
+    Error StartPlay(std::optional<cdaudio::Lsn> from);
     Error Seek(std::uint32_t flags, const Params& params);
     Error Set(std::uint32_t flags, const Params& params);
     Error Status(std::uint32_t flags, Params& params);
@@ -46,11 +49,13 @@ private:
     std::uint32_t FromLsn(cdaudio::Lsn lsn) const;
     std::uint32_t FromLength(cdaudio::Lsn frames) const;
     void Notify(std::uint32_t status);
+    void OnPlayEnded(bool finished); // on the driver's audio thread
 
     std::unique_ptr<cdaudio::Player> player_;
     std::uint32_t timeFormat_ = MCI_FORMAT_MILLISECONDS;
     QPointer<QObject> notifyTarget_;
-    // Read on the player's thread when a play ends.
+    // Counts plays: written here only after player_->play() returned (StartPlay), read on the
+    // driver's audio thread to tag the end it reports; event() keeps only the current play's.
     std::atomic<unsigned> playGeneration_{0};
 };
 
