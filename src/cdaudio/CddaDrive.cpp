@@ -1,23 +1,6 @@
 #include "CddaDrive.h"
 
-#include <utility>
-
 namespace cdaudio {
-
-CddaDrive::~CddaDrive() {
-    reset();
-}
-
-CddaDrive::CddaDrive(CddaDrive&& other) noexcept
-    : drive_(std::exchange(other.drive_, nullptr)) {}
-
-CddaDrive& CddaDrive::operator=(CddaDrive&& other) noexcept {
-    if (this != &other) {
-        reset();
-        drive_ = std::exchange(other.drive_, nullptr);
-    }
-    return *this;
-}
 
 CddaDrive CddaDrive::open(CdIo_t* cdio) {
     if (!cdio)
@@ -29,11 +12,6 @@ CddaDrive CddaDrive::open(CdIo_t* cdio) {
     // retries on its own, and a scratch must not stall the sound for seconds.
     drive.get()->error_retry = 0;
     return drive;
-}
-
-void CddaDrive::reset() noexcept {
-    if (drive_)
-        cdio_cddap_close_no_free_cdio(std::exchange(drive_, nullptr));
 }
 
 } // namespace cdaudio

@@ -3,24 +3,7 @@
 #include "CdioLog.h"
 #include "CueSheetText.h"
 
-#include <utility>
-
 namespace cdaudio {
-
-CdioHandle::~CdioHandle() {
-    reset();
-}
-
-CdioHandle::CdioHandle(CdioHandle&& other) noexcept
-    : cdio_(std::exchange(other.cdio_, nullptr)) {}
-
-CdioHandle& CdioHandle::operator=(CdioHandle&& other) noexcept {
-    if (this != &other) {
-        reset();
-        cdio_ = std::exchange(other.cdio_, nullptr);
-    }
-    return *this;
-}
 
 CdioHandle CdioHandle::open(const std::string& source) {
     CdioLog::install();
@@ -32,9 +15,9 @@ CdioHandle CdioHandle::open(const std::string& source) {
 }
 
 bool CdioHandle::isImage() const {
-    if (!cdio_)
+    if (!*this)
         return false;
-    switch (cdio_get_driver_id(cdio_)) {
+    switch (cdio_get_driver_id(get())) {
     case DRIVER_BINCUE:
     case DRIVER_CDRDAO:
     case DRIVER_NRG:
@@ -42,11 +25,6 @@ bool CdioHandle::isImage() const {
     default:
         return false;
     }
-}
-
-void CdioHandle::reset() noexcept {
-    if (cdio_)
-        cdio_destroy(std::exchange(cdio_, nullptr));
 }
 
 } // namespace cdaudio

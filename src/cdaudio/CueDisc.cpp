@@ -3,23 +3,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
-#include <utility>
 
 namespace cdaudio {
-
-CueDisc::~CueDisc() {
-    if (cd_)
-        cd_delete(cd_);
-}
-
-CueDisc::CueDisc(CueDisc&& other) noexcept
-    : cd_(std::exchange(other.cd_, nullptr)) {}
-
-CueDisc& CueDisc::operator=(CueDisc&& other) noexcept {
-    if (this != &other)
-        CueDisc old(std::exchange(cd_, std::exchange(other.cd_, nullptr)));
-    return *this;
-}
 
 CueDisc CueDisc::parse(const std::string& utf8) {
     static std::mutex parser;
@@ -29,7 +14,7 @@ CueDisc CueDisc::parse(const std::string& utf8) {
 
 const char* CueDisc::cdText(Pti pti, const Cdtext* cdtext) {
     using Get = const char* (*)(enum Pti, const Cdtext*);
-    static const Get get = []() -> Get {
+    static const Get cdtextGet = []() -> Get {
         Dl_info info{};
         if (dladdr(reinterpret_cast<void*>(&cue_parse_string), &info) == 0 || !info.dli_fname)
             return nullptr;
@@ -43,7 +28,7 @@ const char* CueDisc::cdText(Pti pti, const Cdtext* cdtext) {
         std::memcpy(&found, &symbol, sizeof found);
         return found;
     }();
-    return get && cdtext ? get(pti, cdtext) : nullptr;
+    return cdtextGet && cdtext ? cdtextGet(pti, cdtext) : nullptr;
 }
 
 } // namespace cdaudio

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 namespace cdaudio {
 namespace {
@@ -50,33 +49,15 @@ Paranoia::Paranoia(cdrom_drive_t* drive) {
         driverRead = drive->read_audio; // the same for every drive of the driver
         drive->read_audio = boundedRead;
     }
-    paranoia_ = cdio_paranoia_init(drive);
+    paranoia_.reset(cdio_paranoia_init(drive));
     if (paranoia_) {
-        cdio_paranoia_modeset(paranoia_, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-        cdio_paranoia_cachemodel_size(paranoia_, kCacheModelSectors);
+        cdio_paranoia_modeset(paranoia_.get(), PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+        cdio_paranoia_cachemodel_size(paranoia_.get(), kCacheModelSectors);
     }
-}
-
-Paranoia::~Paranoia() {
-    reset();
-}
-
-Paranoia::Paranoia(Paranoia&& other) noexcept
-    : paranoia_(std::exchange(other.paranoia_, nullptr))
-    , next_(other.next_) {}
-
-Paranoia& Paranoia::operator=(Paranoia&& other) noexcept {
-    if (this != &other) {
-        reset();
-        paranoia_ = std::exchange(other.paranoia_, nullptr);
-        next_ = other.next_;
-    }
-    return *this;
 }
 
 void Paranoia::reset() noexcept {
-    if (paranoia_)
-        cdio_paranoia_free(std::exchange(paranoia_, nullptr));
+    paranoia_.reset();
     next_ = -1;
 }
 
@@ -84,12 +65,12 @@ bool Paranoia::read(Lsn lsn, int count, std::byte* out) {
     if (!paranoia_)
         return false;
     if (lsn != next_)
-        cdio_paranoia_seek(paranoia_, lsn, SEEK_SET);
+        cdio_paranoia_seek(paranoia_.get(), lsn, SEEK_SET);
     for (int i = 0; i < count; ++i) {
         std::byte* sector = out + static_cast<std::size_t>(i) * kSectorBytes;
         sectorFailed = false;
         failedReads = 0;
-        const int16_t* data = cdio_paranoia_read_limited(paranoia_, onProgress, kRetries);
+        const int16_t* data = cdio_paranoia_read_limited(paranoia_.get(), onProgress, kRetries);
         if (!data || sectorFailed) {
             // Each further sector would cost paranoia's whole retry round again: give up on
             // the rest of the block and let the caller read past the damage.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Types.h"
+#include "UniqueHandle.h"
 
 #include <cdio/paranoia/paranoia.h>
 #include <cstddef>
@@ -13,13 +14,8 @@ class Paranoia {
 public:
     Paranoia() = default;
     explicit Paranoia(cdrom_drive_t* drive);
-    ~Paranoia();
-    Paranoia(Paranoia&& other) noexcept;
-    Paranoia& operator=(Paranoia&& other) noexcept;
-    Paranoia(const Paranoia&) = delete;
-    Paranoia& operator=(const Paranoia&) = delete;
 
-    explicit operator bool() const noexcept { return paranoia_ != nullptr; }
+    explicit operator bool() const noexcept { return static_cast<bool>(paranoia_); }
     void reset() noexcept;
 
     // Reads `count` sectors at `lsn`; false when a sector stays unreadable, with that sector
@@ -27,7 +23,7 @@ public:
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:
-    cdrom_paranoia_t* paranoia_ = nullptr;
+    UniqueHandle<cdrom_paranoia_t*, cdio_paranoia_free> paranoia_;
     Lsn next_ = -1; // where the reader stands, to skip needless seeks
 };
 

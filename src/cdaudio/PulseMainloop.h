@@ -1,28 +1,28 @@
 #pragma once
 
+#include "UniqueHandle.h"
+
 #include <pulse/thread-mainloop.h>
 
 namespace cdaudio {
+
+// Stops the loop's thread if it runs, then frees the loop.
+void closePulseMainloop(pa_threaded_mainloop* loop) noexcept;
 
 // Owns a pa_threaded_mainloop and its thread. Move-only.
 class PulseMainloop {
 public:
     PulseMainloop();
-    ~PulseMainloop();
-    PulseMainloop(PulseMainloop&& other) noexcept;
-    PulseMainloop& operator=(PulseMainloop&& other) noexcept;
-    PulseMainloop(const PulseMainloop&) = delete;
-    PulseMainloop& operator=(const PulseMainloop&) = delete;
 
-    explicit operator bool() const noexcept { return loop_ != nullptr; }
+    explicit operator bool() const noexcept { return static_cast<bool>(loop_); }
     bool start(); // idempotent
-    pa_threaded_mainloop* get() const noexcept { return loop_; }
+    pa_threaded_mainloop* get() const noexcept { return loop_.get(); }
     pa_mainloop_api* api() const;
 
-    void lock() { pa_threaded_mainloop_lock(loop_); }
-    void unlock() { pa_threaded_mainloop_unlock(loop_); }
-    void wait() { pa_threaded_mainloop_wait(loop_); }        // with the lock held
-    void signal() { pa_threaded_mainloop_signal(loop_, 0); } // from callbacks
+    void lock() { pa_threaded_mainloop_lock(get()); }
+    void unlock() { pa_threaded_mainloop_unlock(get()); }
+    void wait() { pa_threaded_mainloop_wait(get()); }        // with the lock held
+    void signal() { pa_threaded_mainloop_signal(get(), 0); } // from callbacks
 
     class Lock {
     public:
@@ -39,8 +39,7 @@ public:
     };
 
 private:
-    void reset() noexcept;
-    pa_threaded_mainloop* loop_ = nullptr;
+    UniqueHandle<pa_threaded_mainloop*, closePulseMainloop> loop_;
     bool running_ = false;
 };
 

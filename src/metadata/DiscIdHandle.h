@@ -1,25 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace metadata {
 
-// Owns one libdiscid handle.
+// Owns one libdiscid handle. Move-only.
 class DiscIdHandle {
 public:
     DiscIdHandle();
-    ~DiscIdHandle();
-    DiscIdHandle(DiscIdHandle&& other) noexcept;
-    DiscIdHandle& operator=(DiscIdHandle&& other) noexcept;
-    DiscIdHandle(const DiscIdHandle&) = delete;
-    DiscIdHandle& operator=(const DiscIdHandle&) = delete;
 
     // The disc id of the table: offsets[0] is the lead-out, offsets[n] track n's start, in
     // absolute frames; empty when libdiscid refuses it.
     QString Put(int first, int last, int* offsets);
 
 private:
-    void* handle_;
+    struct Free {
+        void operator()(void* handle) const noexcept;
+    };
+    std::unique_ptr<void, Free> handle_; // a ::DiscId*, kept out of this header
 };
 
 } // namespace metadata
