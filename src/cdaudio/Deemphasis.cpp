@@ -28,8 +28,8 @@ void Deemphasis::reset() {
     active_ = false;
 }
 
-void Deemphasis::process(std::int16_t* samples, std::size_t frames, bool flagged) {
-    if (frames == 0)
+void Deemphasis::process(std::int16_t* samples, std::size_t sampleFrames, bool flagged) {
+    if (sampleFrames == 0)
         return;
     if (flagged && !active_) {
         for (std::size_t c = 0; c < 2; ++c) {
@@ -39,10 +39,10 @@ void Deemphasis::process(std::int16_t* samples, std::size_t frames, bool flagged
     }
     active_ = flagged;
     history_ = true;
-    last_ = {samples[2 * frames - 2], samples[2 * frames - 1]};
+    last_ = {samples[2 * sampleFrames - 2], samples[2 * sampleFrames - 1]};
     if (!flagged)
         return;
-    for (std::size_t i = 0; i < 2 * frames; ++i) {
+    for (std::size_t i = 0; i < 2 * sampleFrames; ++i) {
         Channel& channel = state_[i % 2];
         const double x = samples[i];
         const double y = kGain * (x - kZero * channel.x1) + kPole * channel.y1;

@@ -15,8 +15,9 @@ class Deemphasis {
 public:
     // A new stream: the next samples have no history.
     void reset();
-    // Filters `frames` interleaved stereo frames in place if `flagged`; else only remembers them.
-    void process(std::int16_t* samples, std::size_t frames, bool flagged);
+    // Filters `sampleFrames` interleaved stereo sample frames in place if `flagged`; else only
+    // remembers them.
+    void process(std::int16_t* samples, std::size_t sampleFrames, bool flagged);
 
     // |H| of the analogue filter at `hz`, for checking the digital one.
     static double analogueGain(double hz);

@@ -16,7 +16,6 @@ constexpr int kBlockSectors = 25; // one disc read: 1/3 s
 constexpr std::size_t kBlockBytes = kBlockSectors * kSectorBytes;
 constexpr std::size_t kBufferBytes = 9 * kBlockBytes; // 3 s read ahead
 constexpr std::size_t kLowWater = 6 * kBlockBytes;    // top up below 2 s
-constexpr std::size_t kFrameBytes = 4;                // one s16le stereo sample frame
 constexpr auto kProbeInterval = 2s;                   // only for media without change events
 constexpr auto kConnectTimeout = 3s;
 constexpr auto kStreamTimeout = 2s;
@@ -297,7 +296,7 @@ Result Player::startPlay(const PlayRange& range) {
 
 std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended) {
     const Mutex::Lock lock(mutex_);
-    const std::size_t given = buffer_.take(out, max - max % kFrameBytes);
+    const std::size_t given = buffer_.take(out, max - max % kSampleFrameBytes);
     const bool readAll = readOffset_ >= range_.frames();
     if (given < max) {
         if (readAll && buffer_.size() == 0)
@@ -454,7 +453,7 @@ void Player::readBlock(std::vector<std::byte>& block) {
     for (int i = 0; i < span.count; ++i)
         deemphasis_.process(reinterpret_cast<std::int16_t*>(block.data()) +
                                 static_cast<std::size_t>(i) * kSectorBytes / 2,
-                            kSectorBytes / 4, flagged[static_cast<std::size_t>(i)]);
+                            kSampleFramesPerSector, flagged[static_cast<std::size_t>(i)]);
     mutex_.lock();
     if (session != session_ || !reading_)
         return; // superseded while reading

@@ -13,7 +13,6 @@
 namespace cdaudio {
 namespace {
 
-constexpr int kSamplesPerSector = kSectorBytes / 4;
 constexpr Lsn kLeadInPregap = 2 * kFramesPerSecond;
 constexpr Lsn kMaxSectors = 100 * 60 * kFramesPerSecond; // longer than any disc
 
@@ -139,7 +138,8 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
         SoundFile sound = SoundFile::open(where, kind, why);
         if (!sound)
             return fail(quoted(file.name) + ": " + why, false);
-        const std::int64_t sectors = (sound.frames() + kSamplesPerSector - 1) / kSamplesPerSector;
+        const std::int64_t sectors =
+            (sound.sampleFrames() + kSampleFramesPerSector - 1) / kSampleFramesPerSector;
         if (sectors > kMaxSectors)
             return fail(quoted(file.name) + " is longer than a disc can be", false);
         fileSectors[f] = static_cast<Lsn>(sectors);
@@ -270,9 +270,9 @@ bool RipLayout::read(Lsn lsn, int count, std::byte* out) {
             std::memset(out, 0, bytes);
         } else {
             std::int16_t* samples = reinterpret_cast<std::int16_t*>(out);
-            ok = sound_[static_cast<std::size_t>(file)].read(fileSector * kSamplesPerSector,
-                                                             std::int64_t{run} * kSamplesPerSector,
-                                                             samples) &&
+            ok = sound_[static_cast<std::size_t>(file)].read(
+                     fileSector * kSampleFramesPerSector,
+                     std::int64_t{run} * kSampleFramesPerSector, samples) &&
                  ok;
         }
         out += bytes;

@@ -58,14 +58,14 @@ SoundFile::~SoundFile() {
 
 SoundFile::SoundFile(SoundFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr))
-    , frames_(std::exchange(other.frames_, 0))
+    , sampleFrames_(std::exchange(other.sampleFrames_, 0))
     , cursor_(std::exchange(other.cursor_, -1)) {}
 
 SoundFile& SoundFile::operator=(SoundFile&& other) noexcept {
     if (this != &other) {
         SoundFile old(std::move(*this));
         file_ = std::exchange(other.file_, nullptr);
-        frames_ = std::exchange(other.frames_, 0);
+        sampleFrames_ = std::exchange(other.sampleFrames_, 0);
         cursor_ = std::exchange(other.cursor_, -1);
     }
     return *this;
@@ -89,7 +89,7 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& probl
         problem = "it is not CD audio (" + describe(info) + "; only 44.1 kHz 16-bit stereo plays)";
         return {};
     }
-    file.frames_ = std::max<sf_count_t>(0, info.frames);
+    file.sampleFrames_ = std::max<sf_count_t>(0, info.frames);
     file.cursor_ = 0;
     return file;
 }
@@ -97,8 +97,8 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& probl
 bool SoundFile::read(std::int64_t first, std::int64_t count, std::int16_t* out) {
     std::int64_t got = 0;
     bool ok = true;
-    if (file_ && first < frames_) {
-        const std::int64_t wanted = std::min(count, frames_ - first);
+    if (file_ && first < sampleFrames_) {
+        const std::int64_t wanted = std::min(count, sampleFrames_ - first);
         if (cursor_ != first && sf_seek(file_, first, SEEK_SET) != first) {
             ok = false;
         } else {

@@ -24,15 +24,15 @@ public:
     static SoundFile open(const std::string& path, Kind kind, std::string& problem);
 
     explicit operator bool() const noexcept { return file_ != nullptr; }
-    std::int64_t frames() const noexcept { return frames_; } // sample frames its header gives
+    std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
 
-    // Reads `count` frames from `first` into `out` (interleaved s16 stereo); what the file does
-    // not hold (cut short, or past its end) becomes silence. False on a decoding error.
+    // Reads `count` sample frames from `first` into `out` (interleaved s16 stereo); what the file
+    // does not hold (cut short, or past its end) becomes silence. False on a decoding error.
     bool read(std::int64_t first, std::int64_t count, std::int16_t* out);
 
 private:
     SNDFILE* file_ = nullptr;
-    std::int64_t frames_ = 0;
+    std::int64_t sampleFrames_ = 0;
     std::int64_t cursor_ = -1; // where the next read goes on without a seek; -1 unknown
 };
 

@@ -7,9 +7,13 @@
 
 namespace cdaudio {
 
-using Lsn = std::int32_t; // logical sector number, 75 sectors per second
+// Two units of audio, never to be mixed up: a frame is the disc's 1/75 s (one sector; MSF's F),
+// a sample frame one left and one right s16le sample at 44100 Hz.
+using Lsn = std::int32_t; // logical sector number, one per frame
 inline constexpr int kFramesPerSecond = 75;
 inline constexpr int kSectorBytes = 2352; // one sector of s16le stereo at 44100 Hz
+inline constexpr int kSampleFrameBytes = 4;
+inline constexpr int kSampleFramesPerSector = kSectorBytes / kSampleFrameBytes; // 588
 
 struct Track {
     int number;
