@@ -224,6 +224,7 @@ std::int64_t Player::heardFrames(Clock::time_point now) const {
 }
 
 void Player::audioLoop() {
+    audioRole_.assume();
     bool wasPlaying = false;
     {
         const Mutex::Lock lock(mutex_);
@@ -373,6 +374,7 @@ void Player::endPlay(bool finished, bool keepPosition) {
 // ---- disc thread ----
 
 void Player::discLoop() {
+    discRole_.assume();
     std::vector<std::byte> block; // taken on the first read: a player never played holds none
     const Mutex::Lock lock(mutex_);
     while (!quit_) {

@@ -8,6 +8,7 @@
 #include "PlayRange.h"
 #include "SoundOutput.h"
 #include "ThreadAnnotations.h"
+#include "ThreadRole.h"
 #include "Types.h"
 #include "WakeFd.h"
 
@@ -51,7 +52,8 @@ namespace cdaudio {
 // sound_.write() and onSoundEvent on libpulse's thread, both with the mainloop lock held, and take
 // `mutex_`; so nothing calls sound_ (or medium_, which may block for seconds) while holding
 // `mutex_`. Members marked REQUIRES(mutex_) are entered with it held and return with it held; the
-// ones that say "drops the lock" release it in between. Clang checks all of this at compile time.
+// ones that say "drops the lock" release it in between. The two roles discRole_ and audioRole_
+// mark what only that thread may touch. Clang checks all of this at compile time.
 class Player {
 public:
     explicit Player(std::unique_ptr<Medium> medium); // reads the TOC; never throws for disc state
@@ -87,36 +89,45 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // caller side
-    void waitIdle() REQUIRES(mutex_); // drops the lock: waits for a running command or eject
+    // Drops the lock: waits for a running command or eject.
+    void waitIdle() REQUIRES(mutex_);
     // Drops the lock: hands the command to the audio thread and waits until it is carried out.
     Result runCommand(Command command, PlayRange range = {}) REQUIRES(mutex_);
     void wantProbe() const REQUIRES(mutex_); // wakes the disc thread
     // audio thread
     void audioLoop() EXCLUDES(mutex_);
     // Drops the lock: connects to the server and opens the stream.
-    Result startPlay(const PlayRange& range) REQUIRES(mutex_);
-    void service() REQUIRES(mutex_); // drops the lock: writes to the stream and reads its clock
+    Result startPlay(const PlayRange& range) REQUIRES(mutex_, audioRole_);
+    // Drops the lock: writes to the stream and reads its clock.
+    void service() REQUIRES(mutex_, audioRole_);
     // Drops the lock: pauses and closes the stream, and again to call the play-ended callback.
-    void endPlay(bool finished, bool keepPosition) REQUIRES(mutex_);
+    void endPlay(bool finished, bool keepPosition) REQUIRES(mutex_, audioRole_);
     void onSoundEvent() EXCLUDES(mutex_); // libpulse's thread
     std::int64_t heardFrames(Clock::time_point now) const REQUIRES(mutex_);
     // Inside sound_.write(), with the mainloop lock held.
     std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended) EXCLUDES(mutex_);
     // disc thread
     void discLoop() EXCLUDES(mutex_);
-    void waitForDisc() REQUIRES(mutex_); // drops the lock: sleeps in poll() until woken or a change
+    // Drops the lock: sleeps in poll() until woken or a change.
+    void waitForDisc() REQUIRES(mutex_, discRole_);
     bool readWanted() const REQUIRES(mutex_);
     // Drops the lock: reads the medium; keeps the block only if no new play began meanwhile.
-    void readBlock(std::vector<std::byte>& block) REQUIRES(mutex_);
-    void probe() REQUIRES(mutex_); // drops the lock: asks the medium for its tray and TOC
+    void readBlock(std::vector<std::byte>& block) REQUIRES(mutex_, discRole_);
+    // Drops the lock: asks the medium for its tray and TOC.
+    void probe() REQUIRES(mutex_, discRole_);
     // Also from the constructor, before the threads start.
     void applyDisc(Medium::Tray tray, bool tocRead, std::optional<Toc> toc, DiscText text)
         REQUIRES(mutex_);
 
+    // What only the disc thread or only the audio thread may touch: discLoop and audioLoop take
+    // these roles on, and the functions they call require them.
+    const ThreadRole discRole_{};
+    const ThreadRole audioRole_{};
+
     // ---- Constant after construction: any thread reads them without the lock ----
     // The pointer only: the Medium itself is the disc thread's (and the constructor's, before
     // the threads start).
-    const std::unique_ptr<Medium> medium_;
+    const std::unique_ptr<Medium> medium_ PT_GUARDED_BY(discRole_);
     const bool canEject_;
     const WakeFd discWake_; // wake() from any thread; the disc thread sleeps on it
 
@@ -168,12 +179,12 @@ private:
     // ---- Disc thread only ----
     // Pre-emphasised tracks are filtered as they are read; the filter starts anew with each
     // play's session_.
-    Deemphasis deemphasis_;
-    std::uint64_t filterSession_ = 0;
+    Deemphasis deemphasis_ GUARDED_BY(discRole_);
+    std::uint64_t filterSession_ GUARDED_BY(discRole_) = 0;
 
     // ---- Audio thread only (and the destructor, after the threads are joined) ----
     // Its event callback runs onSoundEvent, so it comes after the state that touches.
-    SoundOutput sound_;
+    SoundOutput sound_ GUARDED_BY(audioRole_);
 
     std::thread discThread_;
     std::thread audioThread_;

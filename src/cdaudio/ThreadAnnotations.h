@@ -14,3 +14,5 @@
 #define EXCLUDES(...) QMARU_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) QMARU_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) QMARU_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) QMARU_THREAD_ANNOTATION(assert_capability(x))
+#define PT_GUARDED_BY(x) QMARU_THREAD_ANNOTATION(pt_guarded_by(x))
