@@ -2,7 +2,6 @@
 
 #include <libudev.h>
 #include <sys/stat.h>
-#include <utility>
 
 namespace cdaudio {
 
@@ -11,57 +10,27 @@ DiskEvents::DiskEvents(const std::string& device) {
     if (::stat(device.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
         return;
     device_ = st.st_rdev;
-    udev_ = udev_new();
+    udev_.reset(udev_new());
     if (!udev_)
         return;
     // A monitor without udevd would never hear anything: leave it to the caller's probe.
-    udev_queue* queue = udev_queue_new(udev_);
+    udev_queue* queue = udev_queue_new(udev_.get());
     const bool running = queue && udev_queue_get_udev_is_active(queue) != 0;
     udev_queue_unref(queue);
     if (running)
-        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+        monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
     if (!monitor_ ||
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") < 0 ||
-        udev_monitor_enable_receiving(monitor_) < 0) {
-        reset();
-        return;
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "block", "disk") < 0 ||
+        udev_monitor_enable_receiving(monitor_.get()) < 0) {
+        monitor_.reset();
+        udev_.reset();
     }
-    fd_ = udev_monitor_get_fd(monitor_);
-}
-
-DiskEvents::~DiskEvents() {
-    reset();
-}
-
-DiskEvents::DiskEvents(DiskEvents&& other) noexcept
-    : udev_(std::exchange(other.udev_, nullptr))
-    , monitor_(std::exchange(other.monitor_, nullptr))
-    , device_(other.device_)
-    , fd_(std::exchange(other.fd_, -1)) {}
-
-DiskEvents& DiskEvents::operator=(DiskEvents&& other) noexcept {
-    if (this != &other) {
-        reset();
-        udev_ = std::exchange(other.udev_, nullptr);
-        monitor_ = std::exchange(other.monitor_, nullptr);
-        device_ = other.device_;
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void DiskEvents::reset() noexcept {
-    if (monitor_)
-        udev_monitor_unref(std::exchange(monitor_, nullptr));
-    if (udev_)
-        udev_unref(std::exchange(udev_, nullptr));
-    fd_ = -1;
 }
 
 bool DiskEvents::takeChange() {
     bool about = false;
     // The monitor's socket does not block: this ends when nothing is pending.
-    while (udev_device* event = monitor_ ? udev_monitor_receive_device(monitor_) : nullptr) {
+    while (udev_device* event = monitor_ ? udev_monitor_receive_device(monitor_.get()) : nullptr) {
         if (udev_device_get_devnum(event) == device_)
             about = true;
         udev_device_unref(event);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "UniqueHandle.h"
+
+#include <libudev.h>
 #include <string>
 #include <sys/types.h>
-
-struct udev;
-struct udev_monitor;
 
 namespace cdaudio {
 
@@ -13,23 +13,15 @@ namespace cdaudio {
 class DiskEvents {
 public:
     explicit DiskEvents(const std::string& device);
-    ~DiskEvents();
-    DiskEvents(DiskEvents&& other) noexcept;
-    DiskEvents& operator=(DiskEvents&& other) noexcept;
-    DiskEvents(const DiskEvents&) = delete;
-    DiskEvents& operator=(const DiskEvents&) = delete;
 
-    int fd() const noexcept { return fd_; }
+    int fd() const noexcept { return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1; }
     // Reads the pending events without blocking; true if one was about the device.
     bool takeChange();
 
 private:
-    void reset() noexcept;
-
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
+    UniqueHandle<udev*, udev_unref> udev_;
+    UniqueHandle<udev_monitor*, udev_monitor_unref> monitor_; // after udev_: it goes first
     dev_t device_ = 0;
-    int fd_ = -1;
 };
 
 } // namespace cdaudio

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace cdaudio {
 namespace {
@@ -51,26 +50,6 @@ bool sixteenBit(int format) {
 
 } // namespace
 
-SoundFile::~SoundFile() {
-    if (file_)
-        sf_close(file_);
-}
-
-SoundFile::SoundFile(SoundFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr))
-    , sampleFrames_(std::exchange(other.sampleFrames_, 0))
-    , cursor_(std::exchange(other.cursor_, -1)) {}
-
-SoundFile& SoundFile::operator=(SoundFile&& other) noexcept {
-    if (this != &other) {
-        SoundFile old(std::move(*this));
-        file_ = std::exchange(other.file_, nullptr);
-        sampleFrames_ = std::exchange(other.sampleFrames_, 0);
-        cursor_ = std::exchange(other.cursor_, -1);
-    }
-    return *this;
-}
-
 SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& problem) {
     SF_INFO info{};
     if (kind != Kind::Decoded) {
@@ -80,7 +59,7 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& probl
                       (kind == Kind::RawLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
     }
     SoundFile file;
-    file.file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file.file_.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!file.file_) {
         problem = std::string("it cannot be read as audio (") + sf_strerror(nullptr) + ")";
         return {};
@@ -99,11 +78,11 @@ bool SoundFile::read(std::int64_t first, std::int64_t count, std::int16_t* out) 
     bool ok = true;
     if (file_ && first < sampleFrames_) {
         const std::int64_t wanted = std::min(count, sampleFrames_ - first);
-        if (cursor_ != first && sf_seek(file_, first, SEEK_SET) != first) {
+        if (cursor_ != first && sf_seek(file_.get(), first, SEEK_SET) != first) {
             ok = false;
         } else {
-            got = std::max<sf_count_t>(0, sf_readf_short(file_, out, wanted));
-            if (got < wanted && sf_error(file_) != SF_ERR_NO_ERROR)
+            got = std::max<sf_count_t>(0, sf_readf_short(file_.get(), out, wanted));
+            if (got < wanted && sf_error(file_.get()) != SF_ERR_NO_ERROR)
                 ok = false;
         }
         cursor_ = ok ? first + got : -1;

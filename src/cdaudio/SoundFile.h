@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueHandle.h"
+
 #include <cstdint>
 #include <sndfile.h>
 #include <string>
@@ -12,18 +14,11 @@ class SoundFile {
 public:
     enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
 
-    SoundFile() = default;
-    ~SoundFile();
-    SoundFile(SoundFile&& other) noexcept;
-    SoundFile& operator=(SoundFile&& other) noexcept;
-    SoundFile(const SoundFile&) = delete;
-    SoundFile& operator=(const SoundFile&) = delete;
-
     // Opens `path`; empty with why not in `problem` (English, naming no file) when it cannot be
     // read or is not 44.1 kHz 16-bit stereo.
     static SoundFile open(const std::string& path, Kind kind, std::string& problem);
 
-    explicit operator bool() const noexcept { return file_ != nullptr; }
+    explicit operator bool() const noexcept { return static_cast<bool>(file_); }
     std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
 
     // Reads `count` sample frames from `first` into `out` (interleaved s16 stereo); what the file
@@ -31,7 +26,7 @@ public:
     bool read(std::int64_t first, std::int64_t count, std::int16_t* out);
 
 private:
-    SNDFILE* file_ = nullptr;
+    UniqueHandle<SNDFILE*, sf_close> file_;
     std::int64_t sampleFrames_ = 0;
     std::int64_t cursor_ = -1; // where the next read goes on without a seek; -1 unknown
 };
