@@ -61,7 +61,8 @@ void TestSoundServerFaults::initTestCase() {
 }
 
 void TestSoundServerFaults::init() {
-    if (!server_->isRunning()) {
+    // A row that failed halfway may leave the server down or without its probe.
+    if (!server_->isRunning() || !probe_) {
         QVERIFY(server_->start());
         probe_ = std::make_unique<ToneProbe>();
         QVERIFY2(probe_->isReady(), probe_->error().c_str());

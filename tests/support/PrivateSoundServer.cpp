@@ -112,9 +112,17 @@ bool PrivateSoundServer::start() {
     if (!pipewire_)
         return true;
     // pipewire-pulse keeps no modules over a restart: the sink comes back with each start.
-    return pactl({"load-module", "module-null-sink", "sink_name=T", "rate=44100", "channels=2",
-                  "format=s16le"}) &&
-           pactl({"set-default-sink", "T"});
+    if (!pactl({"load-module", "module-null-sink", "sink_name=T", "rate=44100", "channels=2",
+                "format=s16le"}))
+        return false;
+    // Until WirePlumber has made its default-device metadata, pipewire-pulse answers
+    // "Not supported" to a new default.
+    for (int i = 0; i < 50 && isRunning(); ++i) {
+        if (pactl({"set-default-sink", "T"}))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 void PrivateSoundServer::kill() {
