@@ -212,11 +212,17 @@ std::vector<std::int16_t> TestRips::RecordTrack(TMediaPlayer& player, unsigned n
     player.Stop();
     player.SetPosition(MakeTmsf(number, 0, 0, 0));
     player.Play();
-    // Wait until the track's tone is what the sink plays, then let it settle.
-    for (int tries = 0; tries < 40; ++tries) {
+    // Wait until the track's tone is what the sink plays, then let it settle. A first play
+    // connects to the server, which takes seconds on a loaded machine; nothing is recorded for
+    // the check unless the tone was heard.
+    bool heard = false;
+    for (int tries = 0; tries < 100 && !heard; ++tries) {
         const auto block = probe_->record(50);
-        if (!block.empty() && ToneAnalysis::share(block, hz) > 0.9)
-            break;
+        heard = !block.empty() && ToneAnalysis::share(block, hz) > 0.9;
+    }
+    if (!heard) {
+        player.Stop();
+        return {};
     }
     probe_->record(300);
     auto samples = probe_->record(ms);
@@ -247,9 +253,13 @@ void TestRips::deemphasis() {
     QCOMPARE(player->Error(), 0u);
     const auto flagged = RecordTrack(*player, unsigned(track), hz, 1000);
     const auto plain = RecordTrack(*player, unsigned(track) + 4, hz, 1000);
-    QVERIFY(!flagged.empty() && !plain.empty());
-    QVERIFY2(ToneAnalysis::share(flagged, hz) > 0.95, "the flagged track's tone");
-    QVERIFY2(ToneAnalysis::share(plain, hz) > 0.95, "the unflagged track's tone");
+    QVERIFY2(!flagged.empty() && !plain.empty(), "a track's tone was never heard");
+    const double flaggedShare = ToneAnalysis::share(flagged, hz);
+    const double plainShare = ToneAnalysis::share(plain, hz);
+    QVERIFY2(flaggedShare > 0.95,
+             qPrintable(QStringLiteral("the flagged track's tone: %1").arg(flaggedShare)));
+    QVERIFY2(plainShare > 0.95,
+             qPrintable(QStringLiteral("the unflagged track's tone: %1").arg(plainShare)));
     const double gainDb = 20 * std::log10(Rms(flagged) / Rms(plain));
     const double wantDb = 20 * std::log10(cdaudio::Deemphasis::analogueGain(hz));
     QVERIFY2(
