@@ -3,7 +3,8 @@
 # Adds a test that runs inside tests/rig/with-rig: a private X server with a window manager,
 # a tray host, a session bus and a PulseAudio server with the null sink "T". Run on its own,
 # the test starts a rig of its own; inside `with-rig ctest` it shares the running one, and
-# SOUND / TRAY serialise the tests that would otherwise hear or click each other's output.
+# SOUND / TRAY serialise the tests that would otherwise hear or click each other's output;
+# TRAY also goes to every test whose windows take the focus from another's (the real program).
 # NO_TRAY always starts a rig of its own without the tray host. WAYLAND runs it on the rig's
 # Wayland variant (Weston, a StatusNotifierWatcher), PIPEWIRE on its PipeWire variant; the
 # test carries the variant's label, and its name should end in it so a failure says where.
