@@ -86,6 +86,9 @@ bool PrivateSoundServer::start() {
     processes_.clear();
     if (pipewire_) {
         // The graph first: its session manager and the PulseAudio protocol server join it.
+        // A killed server leaves its socket behind, which must not pass for the new one.
+        QFile::remove(dir_ + "/pipewire-0");
+        QFile::remove(dir_ + "/pipewire-0-manager");
         if (!startProcess(QStringLiteral("pipewire"), {}))
             return false;
         for (int i = 0; i < 50 && !QFile::exists(dir_ + "/pipewire-0"); ++i)
