@@ -23,7 +23,7 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Ｑ丸"); }
-    QString DesktopEntry() const { return QStringLiteral("qmaru"); }
+    QString DesktopEntry() const { return QStringLiteral("io.github.qmaru"); }
     QStringList SupportedUriSchemes() const { return {}; }
     QStringList SupportedMimeTypes() const { return {}; }
 

@@ -63,13 +63,19 @@ void CheckTree(const QString& root) {
     const QFileInfo network(usr + QStringLiteral("/lib/qmaru/qmaru-network.so"));
     QVERIFY2(network.isFile(), qPrintable(network.filePath()));
 
-    const QString desktop = usr + QStringLiteral("/share/applications/qmaru.desktop");
+    // Named for the AppStream id, as D-Bus activation asks.
+    const QString desktop = usr + QStringLiteral("/share/applications/io.github.qmaru.desktop");
     QVERIFY(QFileInfo::exists(desktop));
     const Result validDesktop = Run(QStringLiteral("desktop-file-validate"), {desktop});
     QVERIFY2(validDesktop.code == 0 && validDesktop.out.isEmpty(), qPrintable(validDesktop.out));
     const auto keys = DesktopKeys(desktop);
     QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Ｑ丸"));
+    // A plain start where the desktop does not activate over D-Bus.
     QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("qmaru"));
+    QCOMPARE(keys.value(QStringLiteral("DBusActivatable")), QStringLiteral("true"));
+    QCOMPARE(keys.value(QStringLiteral("MimeType")),
+             QStringLiteral("application/x-cue;application/x-cdrdao-toc;audio/flac;"
+                            "x-content/audio-cdda;"));
     QCOMPARE(keys.value(QStringLiteral("Icon")), QStringLiteral("qmaru"));
     QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("AudioVideo;Audio;Player;"));
@@ -83,11 +89,21 @@ void CheckTree(const QString& root) {
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
              original.convertToFormat(QImage::Format_ARGB32));
 
-    const QString metainfo = usr + QStringLiteral("/share/metainfo/qmaru.metainfo.xml");
+    // The session bus starts the installed program itself for the entry's name.
+    const auto service =
+        DesktopKeys(usr + QStringLiteral("/share/dbus-1/services/io.github.qmaru.service"));
+    QCOMPARE(service.value(QStringLiteral("Name")), QStringLiteral("io.github.qmaru"));
+    QCOMPARE(service.value(QStringLiteral("Exec")), QStringLiteral("/usr/bin/qmaru"));
+
+    const QString metainfo = usr + QStringLiteral("/share/metainfo/io.github.qmaru.metainfo.xml");
     QVERIFY(QFileInfo::exists(metainfo));
     const Result validMeta =
         Run(QStringLiteral("appstreamcli"), {"validate", "--no-net", "--no-color", metainfo});
     QVERIFY2(validMeta.code == 0, qPrintable(validMeta.out));
+    // The tree as a whole: the metainfo's launchable is the desktop entry installed beside it.
+    const Result validTree =
+        Run(QStringLiteral("appstreamcli"), {"validate-tree", "--no-net", "--no-color", usr});
+    QVERIFY2(validTree.code == 0, qPrintable(validTree.out));
 }
 
 } // namespace
@@ -114,9 +130,10 @@ void TestInstall::installPutsFilesWhereDesktopsLook() {
         files.append(QDir(root.path()).relativeFilePath(it.next()));
     files.sort();
     QCOMPARE(files, QStringList({"usr/bin/qmaru", "usr/lib/qmaru/qmaru-network.so",
-                                 "usr/share/applications/qmaru.desktop",
+                                 "usr/share/applications/io.github.qmaru.desktop",
+                                 "usr/share/dbus-1/services/io.github.qmaru.service",
                                  "usr/share/icons/hicolor/32x32/apps/qmaru.png",
-                                 "usr/share/metainfo/qmaru.metainfo.xml"}));
+                                 "usr/share/metainfo/io.github.qmaru.metainfo.xml"}));
 }
 
 void TestInstall::packageDeclaresItsNeedsAndStarts() {

@@ -109,7 +109,7 @@ void TestMprisSignals::identifiesItself() {
     QCOMPARE(client_->property(QStringLiteral("Identity"), true).toString(),
              QStringLiteral("Ｑ丸"));
     QCOMPARE(client_->property(QStringLiteral("DesktopEntry"), true).toString(),
-             QStringLiteral("qmaru"));
+             QStringLiteral("io.github.qmaru"));
     QCOMPARE(client_->property(QStringLiteral("CanQuit"), true).toBool(), true);
     QCOMPARE(client_->property(QStringLiteral("CanRaise"), true).toBool(), true);
     QCOMPARE(client_->property(QStringLiteral("PlaybackStatus")).toString(),

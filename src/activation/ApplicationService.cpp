@@ -1,0 +1,138 @@
+#include "ApplicationService.h"
+
+#include "ApplicationAdaptor.h"
+#include "forms/Unit1.h"
+#include "framework/TApplication.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+#include <utility>
+
+namespace {
+
+constexpr int kHandOverTimeoutMs = 10000;
+
+} // namespace
+
+bool ApplicationService::StartedByBus() {
+    const QByteArray type = qgetenv("DBUS_STARTER_BUS_TYPE");
+    const QByteArray address = qgetenv("DBUS_STARTER_ADDRESS");
+    qunsetenv("DBUS_STARTER_BUS_TYPE");
+    qunsetenv("DBUS_STARTER_ADDRESS");
+    if (type != "session" || address.isEmpty())
+        return false;
+    // The bus that started us is the one to be found on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    return true;
+}
+
+ApplicationService::ApplicationService()
+    : bus_(QDBusConnection::sessionBus()) {
+    if (!bus_.isConnected())
+        return;
+    new ApplicationAdaptor(this);
+    // The object is there before the name, so the bus can deliver what it queued for us.
+    if (!bus_.registerObject(QLatin1String(kObjectPath), this))
+        return;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus_.interface()->registerService(QLatin1String(kServiceName),
+                                          QDBusConnectionInterface::DontQueueService,
+                                          QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        claim_ = Claim::Owned;
+        return;
+    }
+    bus_.unregisterObject(QLatin1String(kObjectPath));
+    if (reply.isValid())
+        claim_ = Claim::RunsElsewhere;
+}
+
+ApplicationService::~ApplicationService() {
+    if (claim_ != Claim::Owned)
+        return;
+    bus_.unregisterService(QLatin1String(kServiceName));
+    bus_.unregisterObject(QLatin1String(kObjectPath));
+}
+
+bool ApplicationService::HandOver() {
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        QLatin1String(kServiceName), QLatin1String(kObjectPath),
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+    activate << QVariantMap();
+    return bus_.call(activate, QDBus::Block, kHandOverTimeoutMs).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
+void ApplicationService::AwaitFirstCall(int timeoutMs) {
+    if (claim_ != Claim::Owned || called_)
+        return;
+    QEventLoop loop;
+    connect(this, &ApplicationService::Called, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QStringList ApplicationService::TakeOpened() {
+    return std::exchange(opened_, {});
+}
+
+void ApplicationService::Attach(TForm1* form) {
+    form_ = form;
+    if (!opened_.isEmpty())
+        Post([this, uris = TakeOpened()] { OpenNow(uris); });
+}
+
+template <class F> void ApplicationService::Post(F&& handler) {
+    QMetaObject::invokeMethod(
+        this, [handler = std::forward<F>(handler)] { Application->Guard(handler); },
+        Qt::QueuedConnection);
+}
+
+void ApplicationService::Activate() {
+    called_ = true;
+    emit Called();
+    // Before the window exists there is nothing to bring forward: it shows when the loop starts.
+    if (form_)
+        Post([this] { form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN); });
+}
+
+void ApplicationService::Open(const QStringList& uris) {
+    called_ = true;
+    if (form_)
+        Post([this, uris] { OpenNow(uris); });
+    else if (opened_.isEmpty())
+        opened_ = uris;
+    emit Called();
+}
+
+void ApplicationService::ActivateAction(const QString& name) {
+    called_ = true;
+    emit Called();
+    sendErrorReply(QDBusError::InvalidArgs,
+                   QStringLiteral("Ｑ丸 has no action named \"%1\".").arg(name));
+}
+
+void ApplicationService::OpenNow(const QStringList& uris) {
+    QStringList sources;
+    for (const QString& uri : uris) {
+        if (const QString source = SourceOf(uri); !source.isEmpty())
+            sources.append(source);
+    }
+    if (sources.isEmpty())
+        return;
+    form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+}
+
+QString ApplicationService::SourceOf(const QString& uri) {
+    const QUrl url(uri);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme() == QLatin1String("cdda") && !url.host().isEmpty())
+        return QStringLiteral("/dev/") + url.host();
+    return {};
+}

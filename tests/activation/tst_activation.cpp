@@ -1,0 +1,334 @@
+// The desktop's ways of handing the real program a disc over org.freedesktop.Application:
+// `gapplication launch` with a player running and with none (the session bus starts one from
+// the installed desktop entry and service file), and a second start. The bus is the test's own,
+// started from / as a session's is, with a services folder the test fills.
+#include "DiscImage.h"
+#include "PlayerProcess.h"
+#include "SkinFile.h"
+#include "ToneProbe.h"
+#include "Xdotool.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+using testsupport::DiscImage;
+using testsupport::ToneProbe;
+
+namespace {
+
+const QString kApp = QStringLiteral("io.github.qmaru");
+const QString kMpris = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
+const QString kBoxTitle = QStringLiteral("^Ｑ丸$");
+const QString kMainTitle = QStringLiteral("^Ｑ丸　Ｖｅｒ．１．０$");
+constexpr QPoint kHide(150, 88);
+
+// Runs a tool to its end, output merged; its exit code, -1 if it crashed or timed out.
+int Run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+        QString* output = nullptr, int timeoutMs = 30000) {
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, args);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return -1;
+    }
+    if (output)
+        *output = QString::fromUtf8(tool.readAll());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// The processes running the program, by the file they run.
+QList<qint64> ProgramProcesses() {
+    QList<qint64> pids;
+    const QString program = QFileInfo(QStringLiteral(QMARU_PROGRAM)).canonicalFilePath();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number &&
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() == program)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+enum class Way { Launch, SecondStart };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestActivation : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void handOver_data();
+    void handOver();
+
+private:
+    QProcessEnvironment Session() const;
+    // The PID of the process that owns `name` on the test's bus, 0 if none does.
+    qint64 Owner(const QString& name);
+    qint64 WaitForOwner(const QString& name, int timeoutMs = 15000);
+    QVariantMap Metadata();
+    QStringList VisibleWindows(qint64 pid, const QString& title) const;
+
+    QTemporaryDir root_; // the installed tree, the bus's config and services, the home folder
+    QString home_;
+    QString busAddress_;
+    QProcess bus_;
+    std::unique_ptr<QDBusConnection> client_;
+    DiscImage old_{QStringList{"0:20", "0:20", "0:20"}};
+    DiscImage new_{QStringList{"0:07", "0:20"}};
+    QString damaged_;
+    std::unique_ptr<ToneProbe> probe_;
+    std::unique_ptr<PlayerProcess> running_;
+    QList<qint64> started_; // players the bus started, ended by their PID
+};
+
+void TestActivation::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("needs the test rig (tests/rig/with-rig)");
+    QVERIFY(root_.isValid());
+    QVERIFY2(old_.isValid(), qPrintable(old_.error()));
+    QVERIFY2(new_.isValid(), qPrintable(new_.error()));
+    home_ = root_.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home_));
+    QVERIFY(WriteSkin(home_ + QStringLiteral("/skin.bmp")));
+    damaged_ = root_.filePath(QStringLiteral("damaged.cue"));
+    QFile damaged(damaged_);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("FILE \"nowhere.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    damaged.close();
+
+    // What the package installs, with the service started from the build.
+    QProcessEnvironment install = QProcessEnvironment::systemEnvironment();
+    install.insert(QStringLiteral("DESTDIR"), root_.filePath(QStringLiteral("installed")));
+    QString out;
+    QVERIFY2(Run(QStringLiteral("cmake"), {"--install", QMARU_BUILD_DIR, "--prefix", "/usr"},
+                 install, &out) == 0,
+             qPrintable(out));
+    const QString usr = root_.filePath(QStringLiteral("installed/usr/share"));
+    const QString services = root_.filePath(QStringLiteral("services"));
+    const QString data = root_.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(services) && QDir().mkpath(data + QStringLiteral("/applications")));
+    QVERIFY(QFile::copy(usr + QStringLiteral("/applications/io.github.qmaru.desktop"),
+                        data + QStringLiteral("/applications/io.github.qmaru.desktop")));
+    QFile installedService(usr + QStringLiteral("/dbus-1/services/io.github.qmaru.service"));
+    QVERIFY(installedService.open(QIODevice::ReadOnly));
+    QByteArray service = installedService.readAll();
+    QVERIFY(service.contains("\nExec=/usr/bin/qmaru\n"));
+    service.replace("\nExec=/usr/bin/qmaru\n", "\nExec=" QMARU_PROGRAM "\n");
+    QFile ours(services + QStringLiteral("/io.github.qmaru.service"));
+    QVERIFY(ours.open(QIODevice::WriteOnly));
+    ours.write(service);
+    ours.close();
+
+    // A session bus that looks for services where the test put them, started from / with the
+    // rig's environment, the test's home folder and its applications folder first.
+    const QString socket = root_.filePath(QStringLiteral("bus"));
+    QFile config(root_.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                                "Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/"
+                                "busconfig.dtd\">\n<busconfig>\n  <type>session</type>\n"
+                                "  <listen>unix:path=%1</listen>\n"
+                                "  <servicedir>%2</servicedir>\n"
+                                "  <policy context=\"default\">\n"
+                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+                                "  </policy>\n</busconfig>\n")
+                     .arg(socket, services)
+                     .toUtf8());
+    config.close();
+    busAddress_ = QStringLiteral("unix:path=") + socket;
+    QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+    busEnv.insert(QStringLiteral("HOME"), home_);
+    busEnv.insert(QStringLiteral("XDG_DATA_DIRS"), data + QStringLiteral(":/usr/share"));
+    busEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    bus_.setProcessEnvironment(busEnv);
+    bus_.setWorkingDirectory(QStringLiteral("/"));
+    bus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bus_.start(QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork",
+                                               "--nopidfile", "--print-address=1"});
+    QVERIFY(bus_.waitForStarted(5000));
+    QVERIFY(bus_.waitForReadyRead(5000));
+    client_ = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(busAddress_, QStringLiteral("activation-test")));
+    QVERIFY2(client_->isConnected(), qPrintable(client_->lastError().message()));
+
+    probe_ = std::make_unique<ToneProbe>();
+    QVERIFY2(probe_->isReady(), probe_->error().c_str());
+}
+
+void TestActivation::cleanupTestCase() {
+    client_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("activation-test"));
+    if (bus_.state() != QProcess::NotRunning) {
+        bus_.terminate(); // our own child, by its PID
+        if (!bus_.waitForFinished(5000))
+            bus_.kill();
+        bus_.waitForFinished(5000);
+    }
+}
+
+void TestActivation::init() {
+    QVERIFY(probe_->waitForSilence(5000).has_value());
+    QVERIFY(ProgramProcesses().isEmpty());
+}
+
+void TestActivation::cleanup() {
+    running_.reset();
+    for (const qint64 pid : std::exchange(started_, {})) {
+        ::kill(pid_t(pid), SIGTERM);
+        const QDeadlineTimer deadline(5000);
+        while (::kill(pid_t(pid), 0) == 0 && !deadline.hasExpired())
+            QTest::qWait(50);
+        if (::kill(pid_t(pid), 0) == 0)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramProcesses().isEmpty(), 5000);
+}
+
+QProcessEnvironment TestActivation::Session() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    env.insert(QStringLiteral("XDG_DATA_DIRS"),
+               root_.filePath(QStringLiteral("data")) + QStringLiteral(":/usr/share"));
+    return env;
+}
+
+qint64 TestActivation::Owner(const QString& name) {
+    const QDBusReply<uint> pid = client_->interface()->servicePid(name);
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+qint64 TestActivation::WaitForOwner(const QString& name, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    qint64 pid = 0;
+    while ((pid = Owner(name)) == 0 && !deadline.hasExpired())
+        QTest::qWait(50);
+    return pid;
+}
+
+QVariantMap TestActivation::Metadata() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kMpris, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+    const QDBusMessage reply = client_->call(get, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return qdbus_cast<QVariantMap>(reply.arguments().constFirst().value<QDBusVariant>().variant());
+}
+
+QStringList TestActivation::VisibleWindows(qint64 pid, const QString& title) const {
+    QString found;
+    xdotool::RunBlocking(
+        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title},
+        &found);
+    return found.split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestActivation::handOver_data() {
+    QTest::addColumn<bool>("running"); // a player on the old disc, on its track 2
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("damaged"); // the medium handed over cannot be opened
+    QTest::newRow("launch, none running") << false << Way::Launch << false;
+    QTest::newRow("second start") << true << Way::SecondStart << false;
+}
+
+void TestActivation::handOver() {
+    QFETCH(bool, running);
+    QFETCH(Way, way);
+    QFETCH(bool, damaged);
+    const QStringList session{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_};
+    qint64 player = 0;
+    if (running) {
+        running_ = std::make_unique<PlayerProcess>(QStringLiteral(QMARU_PROGRAM), home_,
+                                                   old_.cuePath(), QStringList(), session);
+        QVERIFY(running_->Started());
+        player = WaitForOwner(kApp);
+        QCOMPARE(player, running_->Pid());
+        QVERIFY(!running_->WaitForWindow(kMainTitle).isEmpty());
+        for (const char* command : {"Play", "Next"}) {
+            const QDBusMessage reply = client_->call(
+                QDBusMessage::createMethodCall(kMpris, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                               QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                               QLatin1String(command)),
+                QDBus::Block, 10000);
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        }
+        QVERIFY2(probe_->waitForTrack(2, 5000), "the old disc does not play");
+    }
+
+    if (way == Way::Launch) {
+        QString out;
+        const QString medium = damaged ? damaged_ : new_.cuePath();
+        QCOMPARE(Run(QStringLiteral("gapplication"), {"launch", kApp, medium}, Session(), &out), 0);
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+    } else {
+        const QString window = running_->WaitForWindow(kMainTitle);
+        QVERIFY(PlayerProcess::ClickIn(window, kHide.x(), kHide.y()));
+        QTRY_VERIFY_WITH_TIMEOUT(running_->Windows(kMainTitle).isEmpty(), 5000);
+        PlayerProcess second(QStringLiteral(QMARU_PROGRAM), home_, new_.cuePath(), QStringList(),
+                             session);
+        QVERIFY(second.Started());
+        QVERIFY2(second.WaitForEnd(10000), "the second start runs on");
+        QCOMPARE(second.ExitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.ExitCode(), 0);
+        // The running player's window comes back, as a click on its tray icon brings it.
+        QVERIFY2(!running_->WaitForWindow(kMainTitle, 5000).isEmpty(), "no window came forward");
+        QVERIFY(probe_->waitForTrack(2, 3000));
+    }
+
+    if (!running) {
+        player = WaitForOwner(kApp);
+        QVERIFY2(player != 0, "the bus started no player");
+        started_.append(player);
+        // Started from / by the bus, it took its skin from the home folder: no error box.
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(player)).canonicalFilePath(),
+                 QFileInfo(home_).canonicalFilePath());
+    }
+    QCOMPARE(ProgramProcesses(), QList<qint64>{player});
+    QCOMPARE(WaitForOwner(kMpris), player);
+
+    if (damaged) {
+        // One box, and the old disc plays on.
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(player, kBoxTitle).size(), 1, 10000);
+        QVERIFY(probe_->waitForTrack(2, 3000));
+        QTest::qWait(1000);
+        QCOMPARE(VisibleWindows(player, kBoxTitle).size(), 1);
+        QCOMPARE(Metadata().value(QStringLiteral("mpris:length")).toLongLong(), 20'000'000);
+        return;
+    }
+    if (way == Way::Launch) {
+        // The new disc from its first track: 7 s long where the old disc's tracks last 20 s.
+        QVERIFY2(probe_->waitForTrack(1, 8000), "the new disc does not play");
+        QTRY_COMPARE_WITH_TIMEOUT(Metadata().value(QStringLiteral("mpris:length")).toLongLong(),
+                                  7'000'000, 5000);
+        QCOMPARE(Metadata().value(QStringLiteral("xesam:trackNumber")).toInt(), 1);
+    }
+    QVERIFY(!VisibleWindows(player, kMainTitle).isEmpty());
+    QVERIFY(VisibleWindows(player, kBoxTitle).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestActivation)
+#include "tst_activation.moc"
