@@ -28,7 +28,11 @@ const char* ripUsage() {
            "                 previous file for per-track rips) or as PREGAP lines\n"
            "  --first-track  the disc's first track number (default 1)\n"
            "  --pre-emphasis N[,N...]: tracks given FLAGS PRE\n"
-           "  --tones        HZ[,HZ...]: the tones of tracks 1, 2, ... in their order\n";
+           "  --tones        HZ[,HZ...]: the tones of tracks 1, 2, ... in their order\n"
+           "  --rip-embed    comment|block|both: with --rip one, the sheet goes into the FLAC\n"
+           "                 as its CUESHEET comment, CUESHEET block or both; no .cue\n"
+           "  --rip-embed-sheet FILE: that file's bytes as the CUESHEET comment instead\n"
+           "  --rip-rate     HZ: the rate the files' headers give (the samples stay the same)\n";
 }
 
 bool takeRipOption(std::string_view option, std::string_view value, RipOptions& rip,
@@ -62,6 +66,23 @@ bool takeRipOption(std::string_view option, std::string_view value, RipOptions& 
         if (!parseList(value, tracks))
             error = name + ": track numbers, e.g. 2,3";
         rip.preEmphasis.insert(tracks.begin(), tracks.end());
+    } else if (option == "--rip-embed") {
+        if (value == "comment")
+            rip.embed = RipOptions::Embed::Comment;
+        else if (value == "block")
+            rip.embed = RipOptions::Embed::Block;
+        else if (value == "both")
+            rip.embed = RipOptions::Embed::Both;
+        else
+            error = name + ": comment, block or both";
+    } else if (option == "--rip-embed-sheet") {
+        rip.embeddedSheet = value;
+    } else if (option == "--rip-rate") {
+        std::vector<int> rate;
+        if (!parseList(value, rate) || rate.size() != 1 || rate[0] > 384000)
+            error = name + ": a sample rate in Hz";
+        else
+            rip.rate = rate[0];
     } else if (option == "--tones") {
         if (!parseList(value, rip.tones))
             error = name + ": frequencies in Hz, e.g. 1000,5000";

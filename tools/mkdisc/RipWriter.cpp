@@ -1,5 +1,6 @@
 #include "RipWriter.h"
 
+#include "FlacEmbed.h"
 #include "Frames.h"
 #include "UniqueFd.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -31,9 +33,9 @@ std::string folderOf(const std::string& path) {
 // Owns a SNDFILE being written.
 class SoundWriter {
 public:
-    SoundWriter(const std::string& path, int format) {
+    SoundWriter(const std::string& path, int format, int rate) {
         SF_INFO info{};
-        info.samplerate = static_cast<int>(kSampleRate);
+        info.samplerate = rate;
         info.channels = 2;
         info.format = format | SF_FORMAT_PCM_16;
         file_ = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -99,6 +101,17 @@ bool RipWriter::write(const std::string& binPath, const std::string& cuePath, co
     for (auto& piece : files)
         piece.name = stem + piece.name;
 
+    bool hasData = false;
+    for (const auto& span : spans_)
+        hasData = hasData || !span.audio;
+    const bool embed = options_.embed != RipOptions::Embed::None;
+    if (embed &&
+        (files.size() != 1 || options_.format != "flac" || options_.pregapCommands || hasData)) {
+        error = "--rip-embed: one FLAC of audio tracks, pregaps as INDEX 00 (a CUESHEET block "
+                "has no PREGAP)";
+        return false;
+    }
+
     UniqueFd bin(::open(binPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!bin) {
         error = binPath + ": " + std::strerror(errno);
@@ -108,7 +121,7 @@ bool RipWriter::write(const std::string& binPath, const std::string& cuePath, co
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(kSamplesPerFrame * 75 * 2));
     for (const auto& piece : files) {
         const std::string path = folder + "/" + piece.name;
-        SoundWriter out(path, format);
+        SoundWriter out(path, format, options_.rate);
         if (!out) {
             error = path + ": " + sf_strerror(nullptr);
             return false;
@@ -151,9 +164,10 @@ bool RipWriter::write(const std::string& binPath, const std::string& cuePath, co
         }
     }
 
-    bool hasData = false;
-    for (const auto& span : spans_)
-        hasData = hasData || !span.audio;
+    if (embed) {
+        ::unlink(binPath.c_str());
+        return embedSheet(folder + "/" + files.front().name, files.front(), text, error);
+    }
     if (hasData) {
         const std::string dataPath = folder + "/" + stem + "-data.bin";
         const auto& span = spans_.back();
@@ -173,6 +187,31 @@ bool RipWriter::write(const std::string& binPath, const std::string& cuePath, co
         return false;
     }
     return true;
+}
+
+bool RipWriter::embedSheet(const std::string& path, const Piece& file, const CdText& text,
+                           std::string& error) const {
+    std::string comment = sheet({file}, {}, text);
+    if (!options_.embeddedSheet.empty()) {
+        std::ifstream in(options_.embeddedSheet, std::ios::binary);
+        comment.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            error = options_.embeddedSheet + ": cannot read";
+            return false;
+        }
+    }
+    std::vector<FlacCueTrack> tracks;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const TrackSpan& span = spans_[i];
+        const bool gap = i > 0 && span.pregapStart != span.start;
+        tracks.push_back(FlacCueTrack{span.number, options_.preEmphasis.count(span.number) > 0,
+                                      gap ? span.pregapStart - file.first : -1,
+                                      span.start - file.first});
+    }
+    const bool withComment = options_.embed != RipOptions::Embed::Block;
+    const bool withBlock = options_.embed != RipOptions::Embed::Comment;
+    return embedInFlac(path, withComment ? &comment : nullptr, withBlock ? &tracks : nullptr,
+                       file.end - file.first, error);
 }
 
 std::string RipWriter::sheet(const std::vector<Piece>& files, const std::string& dataName,

@@ -11,7 +11,7 @@ namespace mkdisc {
 
 // Turns a written .bin into a rip beside it: the disc's audio re-encoded through libsndfile
 // into one FLAC/WAV file or one per track, and a cue sheet for them as ripping programs write
-// it. The .bin is removed afterwards.
+// it, or with the sheet embedded in the one FLAC. The .bin is removed afterwards.
 class RipWriter {
 public:
     RipWriter(std::vector<TrackSpan> spans, RipOptions options);
@@ -26,6 +26,9 @@ private:
         long end;
     };
     std::vector<Piece> pieces() const;
+    // The sheet into the one FLAC `file` at `path`, as --rip-embed says.
+    bool embedSheet(const std::string& path, const Piece& file, const CdText& text,
+                    std::string& error) const;
     std::string sheet(const std::vector<Piece>& files, const std::string& dataName,
                       const CdText& text) const;
 
