@@ -5,6 +5,7 @@
 #include "CdioToc.h"
 #include "CueSheetText.h"
 #include "DriveMedium.h"
+#include "EmbeddedSheet.h"
 #include "ImageMedium.h"
 #include "RipLayout.h"
 #include "RipMedium.h"
@@ -31,14 +32,20 @@ std::string defaultDevice() {
     return name;
 }
 
-std::unique_ptr<Medium> openRip(const std::string& name, std::string* error) {
+// `name` is a cue sheet, or a sound file that is the disc its own sheet describes.
+std::unique_ptr<Medium> openRip(const std::string& name, bool soundFile, std::string* error) {
     std::string problem;
     bool damaged = false;
     auto layout = RipLayout::read(name, problem, &damaged);
-    if (!layout)
+    if (!layout) {
+        if (soundFile)
+            return failWith(error,
+                            damaged ? "The disc in \"" + name + "\" is damaged: " + problem + "."
+                                    : "Cannot open \"" + name + "\" as a disc: " + problem + ".");
         return failWith(error,
                         damaged ? "The disc image \"" + name + "\" is damaged: " + problem + "."
                                 : "Cannot open \"" + name + "\" as a disc image: " + problem + ".");
+    }
     return std::make_unique<RipMedium>(name, std::move(*layout));
 }
 
@@ -71,12 +78,18 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
                                    "\": it is neither a CD drive nor a disc image file.");
 
     if (S_ISREG(st.st_mode) && CueSheetText::isSheet(name))
-        return openRip(name, error);
+        return openRip(name, false, error);
     if (const std::string sheet = CueSheetText::sheetBeside(name); !sheet.empty())
-        return openRip(sheet, error); // a .bin is its sheet's disc
+        return openRip(sheet, false, error); // a .bin is its sheet's disc
+    if (S_ISREG(st.st_mode) && EmbeddedSheet::isSoundFile(name))
+        return openRip(name, true, error); // the disc its sheet describes, or one track
     CdioLog::clearLast();
     CdioHandle cdio = CdioHandle::open(name);
     if (!cdio) {
+        if (const std::string format = S_ISREG(st.st_mode) ? EmbeddedSheet::soundFormat(name) : "";
+            !format.empty())
+            return failWith(error, "Cannot open \"" + name + "\": it is " + format +
+                                       " audio, and only FLAC and WAV files open as a disc.");
         std::string text = "Cannot open \"" + name + "\" as a CD drive or disc image";
         const std::string why = CdioLog::last();
         return failWith(error, why.empty() ? text + "." : text + ": " + why + ".");

@@ -3,6 +3,7 @@
 #include "CueDisc.h"
 #include "CueSheetCheck.h"
 #include "CueSheetText.h"
+#include "EmbeddedSheet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,11 @@ namespace {
 
 constexpr Lsn kLeadInPregap = 2 * kFramesPerSecond;
 constexpr Lsn kMaxSectors = 100 * 60 * kFramesPerSecond; // longer than any disc
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -73,18 +79,52 @@ std::string orEmpty(const char* value) {
 
 std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& problem,
                                          bool* damaged) {
-    const auto fail = [&](std::string why, bool isDamage) -> std::optional<RipLayout> {
-        problem = std::move(why);
+    bool isDamage = false;
+    const auto done = [&](std::optional<RipLayout> rip) {
         if (damaged)
             *damaged = isDamage;
+        return rip;
+    };
+    if (CueSheetText::isSheet(path)) {
+        std::string sheet;
+        if (!CueSheetText::read(path, sheet, problem))
+            return done(std::nullopt);
+        return done(layOut(path, sheet, false, problem, isDamage));
+    }
+    // A sound file: its own sheets in their order, the first that lays out wins; the first
+    // one's problem is the file's where none does.
+    std::vector<EmbeddedSheet::Sheet> sheets;
+    if (!EmbeddedSheet::read(path, sheets, problem))
+        return done(std::nullopt);
+    std::string firstProblem;
+    bool firstDamage = false;
+    for (const auto& sheet : sheets) {
+        std::string why;
+        bool damage = false;
+        if (auto rip = layOut(path, sheet.utf8, true, why, damage))
+            return done(std::move(rip));
+        if (firstProblem.empty()) {
+            firstProblem = sheet.where.empty() ? why : sheet.where + ": " + why;
+            firstDamage = damage;
+        }
+    }
+    problem = firstProblem;
+    isDamage = firstDamage;
+    return done(std::nullopt);
+}
+
+std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::string& sheet,
+                                           bool embedded, std::string& problem, bool& damaged) {
+    const auto fail = [&](std::string why, bool isDamage) -> std::optional<RipLayout> {
+        problem = std::move(why);
+        damaged = isDamage;
         return std::nullopt;
     };
-    std::string sheet;
-    if (!CueSheetText::read(path, sheet, problem))
-        return fail(problem, false);
     const CueSheetCheck::Outline outline = CueSheetCheck::outline(sheet);
     if (!outline.problem.empty())
         return fail(outline.problem, outline.problem == "the sheet has no tracks");
+    if (embedded && outline.files.size() != 1)
+        return fail("the sheet names more than one file", false);
     const CueDisc cue = CueDisc::parse(sheet);
     if (!cue || cd_get_ntrack(cue.get()) != static_cast<int>(outline.tracks.size()))
         return fail("libcue cannot read the sheet", false);
@@ -96,9 +136,11 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
     std::vector<Lsn> fileSectors(fileCount, 0);
     rip.sound_.resize(fileCount);
     for (std::size_t f = 0; f < fileCount; ++f) {
+        // An embedded sheet's FILE line is the file it is embedded in, whatever it says.
         const auto& file = outline.files[f];
-        const std::string where = resolve(folder, file.name);
-        rip.paths_.push_back(where);
+        const std::string where = embedded ? path : resolve(folder, file.name);
+        if (!embedded)
+            rip.paths_.push_back(where);
         struct stat st {};
         if (::stat(where.c_str(), &st) != 0)
             return fail("the file " + quoted(file.name) + " it names is missing", false);
@@ -120,7 +162,7 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
                 return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
             block = bytes;
         }
-        const bool raw = file.type == "BINARY" || file.type == "MOTOROLA";
+        const bool raw = !embedded && (file.type == "BINARY" || file.type == "MOTOROLA");
         if (raw && !hasAudio) { // data alone: only its length matters
             const std::int64_t bytes = block == 0 ? kSectorBytes : block;
             const std::int64_t sectors = (st.st_size + bytes - 1) / bytes;
@@ -131,13 +173,13 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
         }
         if (raw && block != kSectorBytes)
             return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
-        const auto kind = file.type == "BINARY"     ? SoundFile::Kind::RawLittleEndian
-                          : file.type == "MOTOROLA" ? SoundFile::Kind::RawBigEndian
-                                                    : SoundFile::Kind::Decoded;
+        const auto kind = !raw                    ? SoundFile::Kind::Decoded
+                          : file.type == "BINARY" ? SoundFile::Kind::RawLittleEndian
+                                                  : SoundFile::Kind::RawBigEndian;
         std::string why;
         SoundFile sound = SoundFile::open(where, kind, why);
         if (!sound)
-            return fail(quoted(file.name) + ": " + why, false);
+            return fail(embedded ? why : quoted(file.name) + ": " + why, false);
         const std::int64_t sectors =
             (sound.sampleFrames() + kSampleFramesPerSector - 1) / kSampleFramesPerSector;
         if (sectors > kMaxSectors)
@@ -171,7 +213,8 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
     };
     const auto point = [&](int trackNumber, int index, int file, long frames,
                            std::string& why) -> bool {
-        const std::string name = outline.files[static_cast<std::size_t>(file)].name;
+        const std::string name =
+            embedded ? baseName(path) : outline.files[static_cast<std::size_t>(file)].name;
         if (frames < 0 || frames > fileSectors[static_cast<std::size_t>(file)]) {
             why = "INDEX 0" + std::to_string(index) + " of track " + std::to_string(trackNumber) +
                   " lies past the end of " + quoted(name);

@@ -20,14 +20,16 @@ namespace cdaudio {
 // whole sectors.
 class RipLayout {
 public:
-    // Reads the sheet at `path`; nullopt with why not in `problem` (English, no full stop;
-    // `missingFile` set when it is a file the sheet names that cannot be read).
+    // Reads the sheet at `path`, or the sheet a FLAC or WAV at `path` holds or implies
+    // (EmbeddedSheet); nullopt with why not in `problem` (English, no full stop; `damaged` set
+    // when the sheet reads but describes no disc its files can hold).
     static std::optional<RipLayout> read(const std::string& path, std::string& problem,
                                          bool* damaged = nullptr);
 
     const Toc& toc() const { return toc_; }
     const DiscText& text() const { return text_; }
-    // The files that make up the disc: the sheet first, then the audio files it names.
+    // The files that make up the disc: the sheet first, then the audio files it names; a sound
+    // file with its sheet embedded alone.
     const std::vector<std::string>& files() const { return paths_; }
 
     // Reads `count` sectors at `lsn`; false on a decoding error or a read past the lead-out,
@@ -35,6 +37,10 @@ public:
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:
+    // `sheet` read from `path`; embedded: every FILE line means `path` itself.
+    static std::optional<RipLayout> layOut(const std::string& path, const std::string& sheet,
+                                           bool embedded, std::string& problem, bool& damaged);
+
     struct Piece {
         Lsn start;
         Lsn count;

@@ -12,6 +12,9 @@ constexpr int kChannels = 2;
 std::string describe(const SF_INFO& info) {
     std::string bits;
     switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        bits = "16-bit";
+        break;
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
         bits = "8-bit";

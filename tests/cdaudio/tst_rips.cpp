@@ -1,6 +1,7 @@
 // Ripped discs through libcue and libsndfile: the table of contents and the audio of every rip
 // layout qmaru-mkdisc writes, compared with the same disc as a .bin image; sheets that must be
-// refused, and how; sheet encodings; the door; and the de-emphasis filter's response.
+// refused, and how; FLACs with their sheet embedded and sound files without one; sheet
+// encodings; the door; and the de-emphasis filter's response.
 
 #include "CdioMedium.h"
 #include "Deemphasis.h"
@@ -55,6 +56,8 @@ private slots:
     void layouts();
     void badSheets_data();
     void badSheets();
+    void embeddedSheets_data();
+    void embeddedSheets();
     void encodings_data();
     void encodings();
     void shortFileIsSilenceAfter();
@@ -264,6 +267,135 @@ void TestRips::badSheets() {
     QVERIFY2(text.startsWith(start), qPrintable(text));
     QVERIFY2(text.contains(phrase), qPrintable(text));
     QVERIFY2(text.endsWith('.'), qPrintable(text));
+}
+
+void TestRips::embeddedSheets_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("comment"); // the CUESHEET comment instead of the sheet
+    QTest::addColumn<QString>("open");       // the file, renamed to this where it differs
+    QTest::addColumn<QString>("error");      // "": it opens; else the whole text, %1 the file
+    QTest::addColumn<bool>("titles");        // the comment's CD-Text
+    QTest::addColumn<Expected>("want");
+    const QStringList sheetDisc{"--rip", "one", "--pregap", "1", "--pre-emphasis", "2"};
+    const Expected threeTracks{1,           {0, 225, 413},      {225, 188, 165},
+                               {0, 75, 75}, {true, true, true}, {false, true, false},
+                               578};
+    const Expected oneTrack{1, {0}, {578}, {0}, {true}, {false}, 578};
+    const QByteArray bad = "FILE \"disc.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "  TRACK 02 AUDIO\n    INDEX 01 09:00:00\n";
+    QTest::newRow("the comment") << sheetDisc + QStringList{"--rip-embed", "comment"}
+                                 << QByteArray() << "disc.flac"
+                                 << "" << true << threeTracks;
+    QTest::newRow("the block") << sheetDisc + QStringList{"--rip-embed", "block"} << QByteArray()
+                               << "disc.flac"
+                               << "" << false << threeTracks;
+    QTest::newRow("both: the comment wins")
+        << sheetDisc + QStringList{"--rip-embed", "both"} << QByteArray() << "disc.flac"
+        << "" << true << threeTracks;
+    QTest::newRow("both, a damaged comment: the block")
+        << sheetDisc + QStringList{"--rip-embed", "both"} << bad << "disc.flac"
+        << "" << false << threeTracks;
+    QTest::newRow("a comment naming a missing file: the FLAC itself")
+        << sheetDisc + QStringList{"--rip-embed", "comment"} << QByteArray() << "renamed.flac"
+        << "" << true << threeTracks;
+    QTest::newRow("a damaged comment")
+        << sheetDisc + QStringList{"--rip-embed", "comment"} << bad << "disc.flac"
+        << "The disc in \"%1\" is damaged: its CUESHEET comment: INDEX 01 of track 2 lies past "
+           "the end of \"disc.flac\"."
+        << false << Expected{};
+    QTest::newRow("a comment that is no text")
+        << sheetDisc + QStringList{"--rip-embed", "comment"} << QByteArray("FILE \x01\x02", 7)
+        << "disc.flac"
+        << "Cannot open \"%1\" as a disc: its CUESHEET comment: it is not a text file." << false
+        << Expected{};
+    QTest::newRow("a FLAC of 48 kHz")
+        << sheetDisc + QStringList{"--rip-embed", "both", "--rip-rate", "48000"} << QByteArray()
+        << "disc.flac"
+        << "Cannot open \"%1\" as a disc: it is not CD audio (48000 Hz, 2 channels, 16-bit; only "
+           "44.1 kHz 16-bit stereo plays)."
+        << false << Expected{};
+    QTest::newRow("a FLAC without a sheet: one track") << sheetDisc << QByteArray() << "disc.flac"
+                                                       << "" << false << oneTrack;
+    QTest::newRow("a WAV: one track")
+        << sheetDisc + QStringList{"--rip-format", "wav"} << QByteArray() << "disc.wav"
+        << "" << false << oneTrack;
+}
+
+void TestRips::embeddedSheets() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, comment);
+    QFETCH(QString, open);
+    QFETCH(QString, error);
+    QFETCH(bool, titles);
+    QFETCH(Expected, want);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString cdText = scratch.filePath("cdtext.txt");
+    QVERIFY(writeBytes(cdText, "0 TITLE Album\n1 TITLE First\n2 TITLE Second\n3 TITLE Third\n"));
+    if (!comment.isEmpty()) {
+        QVERIFY(writeBytes(scratch.filePath("sheet"), comment));
+        options << "--rip-embed-sheet" << scratch.filePath("sheet");
+    }
+    DiscImage::Layout layout;
+    layout.lengths = {"2", "1.5", "2.2"};
+    layout.pregapSeconds = 1;
+    layout.cdTextFile = cdText;
+    layout.options = options;
+    const DiscImage rip(layout);
+    QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+    QFile::remove(rip.cuePath()); // the rips without an embedded sheet wrote one beside them
+    const QString written = rip.dirPath() + (open.endsWith(".wav") ? "/disc.wav" : "/disc.flac");
+    const QString path = rip.dirPath() + "/" + open;
+    if (path != written)
+        QVERIFY(QFile::rename(written, path));
+
+    std::string why;
+    auto medium = openMedium(path.toStdString(), &why);
+    if (!error.isEmpty()) {
+        QVERIFY(!medium);
+        QCOMPARE(QString::fromStdString(why), error.arg(path));
+        return;
+    }
+    QVERIFY2(medium, why.c_str());
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    QCOMPARE(toc->firstTrack, want.first);
+    QCOMPARE(toc->leadout, want.leadout);
+    QCOMPARE(int(toc->tracks.size()), int(want.starts.size()));
+    for (int i = 0; i < want.starts.size(); ++i) {
+        const Track& track = toc->tracks[std::size_t(i)];
+        const QByteArray where = "track " + QByteArray::number(track.number);
+        QVERIFY2(track.number == want.first + i, where);
+        QVERIFY2(track.start == want.starts[i], where + " start");
+        QVERIFY2(track.length == want.lengths[i], where + " length");
+        QVERIFY2(track.pregap == want.pregaps[i], where + " pregap");
+        QVERIFY2(track.preEmphasis == want.emphasis[i], where + " pre-emphasis");
+    }
+    // The file is the whole disc: the only one named for watching.
+    QCOMPARE(medium->files(), std::vector<std::string>{path.toStdString()});
+    const DiscText text = medium->readCdText();
+    if (titles) {
+        QCOMPARE(QString::fromStdString(text.at(0).title), QStringLiteral("Album"));
+        QCOMPARE(QString::fromStdString(text.at(2).title), QStringLiteral("Second"));
+    } else {
+        QVERIFY(text.empty());
+    }
+
+    // Sector for sector the disc written as one .bin.
+    layout.options = QStringList{"--pre-emphasis", "2"};
+    const DiscImage image(layout);
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    QFile bin(image.binPath());
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    const QByteArray disc = bin.readAll();
+    QCOMPARE(disc.size(), qsizetype(toc->leadout) * kSectorBytes);
+    QByteArray read(disc.size(), '\x5a');
+    QVERIFY(medium->readAudio(0, toc->leadout, reinterpret_cast<std::byte*>(read.data())));
+    for (Lsn lsn = 0; lsn < toc->leadout; ++lsn) {
+        const auto at = qsizetype(lsn) * kSectorBytes;
+        if (read.mid(at, kSectorBytes) != disc.mid(at, kSectorBytes))
+            QFAIL(qPrintable(QStringLiteral("sector %1 differs from the .bin").arg(lsn)));
+    }
 }
 
 void TestRips::encodings_data() {

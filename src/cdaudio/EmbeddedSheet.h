@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cdaudio {
+
+// The cue sheets a CD-format audio file describes itself with, as sheet text for the same path a
+// .cue takes: a FLAC's CUESHEET comment, then its CUESHEET block written out as a sheet; a FLAC
+// or WAV with neither is the one track a burner would write from it. Every FILE line of these
+// sheets means the audio file itself.
+class EmbeddedSheet {
+public:
+    struct Sheet {
+        std::string where; // "its CUESHEET comment", "its CUESHEET block"; "" for the one track
+        std::string utf8;
+    };
+
+    // A FLAC (by libFLAC) or a WAV (by libsndfile), whatever its sample format.
+    static bool isSoundFile(const std::string& path);
+    // The format libsndfile reads `path` as ("OGG (Xiph Foundation)", ...); "" where none.
+    static std::string soundFormat(const std::string& path);
+
+    // The sheets in the order they are to be tried, or false with why not in `problem`
+    // (English, no full stop, naming no file): not CD audio, or a sheet that cannot be decoded.
+    static bool read(const std::string& path, std::vector<Sheet>& sheets, std::string& problem);
+};
+
+} // namespace cdaudio
