@@ -1,7 +1,8 @@
 // Ripped discs through TMediaPlayer, the media control layer and the real driver, heard on the
 // rig's sink: the table of contents the program sees, the tone after Play, Next, Previous and
 // the track dialog's seek for every rip layout; no gap or click where one tone runs on across
-// two files; de-emphasis of flagged tracks, and unflagged audio reaching the sink unchanged.
+// two files; a FLAC with its sheet embedded; de-emphasis of flagged tracks, and unflagged audio
+// reaching the sink unchanged.
 
 #include "Deemphasis.h"
 #include "DiscImage.h"
@@ -52,6 +53,7 @@ private slots:
     void layouts_data();
     void layouts();
     void gaplessAcrossFiles();
+    void embeddedSheetPlays();
     void deemphasis_data();
     void deemphasis();
     void unflaggedBitForBit();
@@ -152,6 +154,24 @@ void TestRips::layouts() {
     player->Stop();
     player->Previous();
     QCOMPARE(TmsfTrack(player->Position()), unsigned(first));
+    player->Close();
+}
+
+void TestRips::embeddedSheetPlays() {
+    // The FLAC itself is named: its CUESHEET block is the disc.
+    DiscImage::Layout layout;
+    layout.lengths = {"3", "3"};
+    layout.options = {"--rip", "one", "--rip-embed", "block"};
+    const DiscImage rip(layout);
+    QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+    const ScopedEnv env("QMARU_CDROM", QFile::encodeName(rip.dirPath() + "/disc.flac"));
+    auto player = OpenPlayer();
+    QCOMPARE(player->Error(), 0u);
+    QCOMPARE(player->Tracks(), 2u);
+    player->Play();
+    QVERIFY(Hears(1));
+    player->Next();
+    QVERIFY(Hears(2));
     player->Close();
 }
 
