@@ -1,53 +1,16 @@
 #include "DiscMetadata.h"
 
+#include "LookupHelper.h"
+#include "LookupProtocol.h"
 #include "MusicBrainzAnswer.h"
-#include "WebClient.h"
 #include "mci/Mci.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QRegularExpression>
 #include <QUrl>
 #include <cstdio>
 
 namespace metadata {
 
 namespace {
-
-QString BaseUrl(const char* variable, const char* fallback) {
-    QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty())
-        base = QLatin1String(fallback);
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return base;
-}
-
-bool IsReleaseId(const QString& id) {
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
-    return uuid.match(id).hasMatch();
-}
-
-// The image's format if it is a whole JPEG or PNG picture; empty otherwise.
-QByteArray ImageFormat(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    if (format != "jpeg" && format != "png")
-        return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
-        return {};
-    // A JPEG decoder fills a cut picture with grey without failing: look for its end marker.
-    if (format == "jpeg" && !data.endsWith("\xFF\xD9"))
-        return {};
-    if (reader.read().isNull())
-        return {};
-    return format;
-}
 
 void Report(const char* what, const QString& discId, const QString& why = {}) {
     std::fprintf(stderr, "qmaru: %s for disc %s%s%s\n", what, discId.toLatin1().constData(),
@@ -81,14 +44,16 @@ bool DiscMetadata::Enabled() {
 }
 
 DiscMetadata::DiscMetadata(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , nextStart_(Qt::PreciseTimer) {
+    gate_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and the services count.
+    gate_.setTimerType(Qt::PreciseTimer);
+    connect(&gate_, &QTimer::timeout, this, &DiscMetadata::StartHelper);
+}
 
-DiscMetadata::~DiscMetadata() = default;
-
-WebClient& DiscMetadata::Web() {
-    if (!web_)
-        web_ = new WebClient(this);
-    return *web_;
+DiscMetadata::~DiscMetadata() {
+    StopHelper();
 }
 
 void DiscMetadata::Observe(mci::DeviceId device) {
@@ -102,8 +67,8 @@ void DiscMetadata::Observe(mci::DeviceId device) {
 }
 
 void DiscMetadata::Forget() {
-    if (web_)
-        web_->CancelAll();
+    gate_.stop();
+    StopHelper();
     const bool shown = info_ || !artUrl_.isEmpty();
     toc_.reset();
     discId_.clear();
@@ -130,101 +95,83 @@ void DiscMetadata::Begin(mci::DeviceId device) {
         entry_.reset(); // damaged: looked up afresh and replaced
     if (info_)
         emit Changed();
-    if (!entry_ || !MetadataCache::IsFresh(*entry_, QDateTime::currentDateTimeUtc()))
+    if (WantsLookup())
         LookUp();
-    else if (entry_->found && entry_->cover.isEmpty() && info_ && info_->hasFront)
-        FetchCover();
+}
+
+bool DiscMetadata::WantsLookup() const {
+    if (!entry_ || !MetadataCache::IsFresh(*entry_, QDateTime::currentDateTimeUtc()))
+        return true;
+    return entry_->found && entry_->cover.isEmpty() && info_ && info_->hasFront &&
+           MusicBrainzAnswer::IsReleaseId(info_->releaseId);
+}
+
+void DiscMetadata::LookUp() {
+    const qint64 left = nextStart_.remainingTime();
+    if (left > 0)
+        gate_.start(int(left));
+    else
+        StartHelper();
+}
+
+void DiscMetadata::StartHelper() {
+    if (!toc_ || helper_)
+        return;
+    helper_ = new LookupHelper(cache_.Folder(), *toc_, this);
+    connect(helper_, &LookupHelper::Stored, this, &DiscMetadata::Reload);
+    connect(helper_, &LookupHelper::Wait, this, &DiscMetadata::HoldOff);
+    connect(helper_, &LookupHelper::Ended, this, &DiscMetadata::OnHelperEnded);
+    helper_->Start();
+}
+
+void DiscMetadata::StopHelper() {
+    if (!helper_)
+        return;
+    delete helper_;
+    helper_ = nullptr;
+    // Its request, if any, ended as it died.
+    HoldOff(protocol::kSpacingMs);
+}
+
+void DiscMetadata::OnHelperEnded(bool normally, const QString& why) {
+    if (!normally)
+        Report("no lookup", discId_, why);
+    helper_->deleteLater();
+    helper_ = nullptr;
+    HoldOff(protocol::kSpacingMs);
+    Reload();
+}
+
+void DiscMetadata::HoldOff(int ms) {
+    const QDeadlineTimer until(ms, Qt::PreciseTimer);
+    if (nextStart_ < until)
+        nextStart_ = until;
+}
+
+void DiscMetadata::Reload() {
+    if (!toc_)
+        return;
+    const auto entry = cache_.Load(discId_);
+    if (!entry || (entry_ && entry->fetched == entry_->fetched && entry->cover == entry_->cover) ||
+        !Show(*entry))
+        return;
+    entry_ = entry;
+    emit Changed();
 }
 
 bool DiscMetadata::Show(const MetadataCache::Entry& entry) {
+    DiscInfo info;
+    if (entry.found && MusicBrainzAnswer::Parse(entry.answer, *toc_, discId_, &info) !=
+                           MusicBrainzAnswer::Kind::Found)
+        return false;
     info_.reset();
     artUrl_.clear();
     if (!entry.found)
         return true;
-    DiscInfo info;
-    if (MusicBrainzAnswer::Parse(entry.answer, *toc_, discId_, &info) !=
-        MusicBrainzAnswer::Kind::Found)
-        return false;
     info_ = std::move(info);
     if (!entry.cover.isEmpty() && entry.cover != QLatin1String(MetadataCache::kNoCover))
         artUrl_ = QUrl::fromLocalFile(cache_.PathOf(entry.cover)).toString();
     return true;
-}
-
-void DiscMetadata::LookUp() {
-    const QUrl url(BaseUrl("QMARU_MUSICBRAINZ_URL", "https://musicbrainz.org") +
-                   QStringLiteral("/ws/2/discid/") + discId_ +
-                   QStringLiteral("?inc=recordings+artist-credits&fmt=json"));
-    Web().Get(url, "application/json",
-              [this](const WebClient::Answer& answer) { OnAnswer(answer); });
-}
-
-void DiscMetadata::OnAnswer(const WebClient::Answer& answer) {
-    const QByteArray& body = answer.body;
-    const int status = answer.status;
-    if (answer.failed || (status != 200 && status != 404)) {
-        Report("no answer from MusicBrainz", discId_,
-               answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(status));
-        return;
-    }
-    MetadataCache::Entry entry;
-    entry.fetched = QDateTime::currentDateTimeUtc();
-    DiscInfo info;
-    const MusicBrainzAnswer::Kind kind =
-        status == 404 ? MusicBrainzAnswer::Kind::NotFound
-                      : MusicBrainzAnswer::Parse(body, *toc_, discId_, &info);
-    if (kind == MusicBrainzAnswer::Kind::Malformed) {
-        Report("an answer from MusicBrainz that does not read", discId_);
-        return;
-    }
-    entry.found = kind == MusicBrainzAnswer::Kind::Found;
-    if (entry.found) {
-        entry.answer = body;
-        // The same release keeps the cover already here.
-        if (entry_ && info_ && info_->releaseId == info.releaseId)
-            entry.cover = entry_->cover;
-    }
-    cache_.Store(discId_, entry);
-    entry_ = entry;
-    Show(entry);
-    emit Changed();
-    if (entry.found && entry.cover.isEmpty() && info_ && info_->hasFront)
-        FetchCover();
-}
-
-void DiscMetadata::FetchCover() {
-    if (!IsReleaseId(info_->releaseId))
-        return;
-    const QUrl url(BaseUrl("QMARU_COVERART_URL", "https://coverartarchive.org") +
-                   QStringLiteral("/release/") + info_->releaseId + QStringLiteral("/front-250"));
-    Web().Get(url, "image/*", [this](const WebClient::Answer& answer) { OnCover(answer); });
-}
-
-void DiscMetadata::OnCover(const WebClient::Answer& answer) {
-    const QByteArray& body = answer.body;
-    const int status = answer.status;
-    if (answer.failed || (status != 200 && status != 404)) {
-        Report("no answer from the Cover Art Archive", discId_,
-               answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(status));
-        return;
-    }
-    QString name = QLatin1String(MetadataCache::kNoCover);
-    if (status == 200) {
-        const QByteArray format = ImageFormat(body);
-        if (format.isEmpty()) {
-            Report("a cover that is no whole picture", discId_);
-            return;
-        }
-        name = cache_.StoreCover(discId_, body, format);
-        if (name.isEmpty())
-            return;
-    }
-    entry_->cover = name;
-    cache_.Store(discId_, *entry_);
-    if (name != QLatin1String(MetadataCache::kNoCover)) {
-        artUrl_ = QUrl::fromLocalFile(cache_.PathOf(name)).toString();
-        emit Changed();
-    }
 }
 
 DiscMetadata::Texts DiscMetadata::For(unsigned track) const {

@@ -4,19 +4,26 @@
 #include "DiscToc.h"
 #include "MetadataCache.h"
 #include "TocReader.h"
-#include "WebClient.h"
 #include "mci/Constants.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 namespace metadata {
 
-// Titles and the front cover of the disc in a device, from the cache or looked up on
-// MusicBrainz and the Cover Art Archive by the disc id (the only thing sent). Never waits: the
-// answer arrives later through Changed(). A new disc drops the lookup of the old one.
-// QMARU_MUSICBRAINZ_URL and QMARU_COVERART_URL replace the services' base URLs.
+class LookupHelper;
+
+// Titles and the front cover of the disc in a device, from the cache; a disc the cache does not
+// know (or knows no longer) is looked up by the lookup helper, a process of its own that asks
+// MusicBrainz and the Cover Art Archive by the disc id (the only thing sent) and writes the
+// cache. Never waits: the answer arrives later through Changed(). A new disc ends the lookup of
+// the old one. Whatever the helper does, this side only reads the cache files it can check, and
+// a helper that died or wrote nothing is no answer. Helpers start a second apart, later while
+// the last one's service asked for a longer wait. QMARU_MUSICBRAINZ_URL and QMARU_COVERART_URL
+// (read by the helper) replace the services' base URLs.
 class DiscMetadata : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +31,7 @@ public:
     static bool Enabled();
 
     explicit DiscMetadata(QObject* parent = nullptr);
-    ~DiscMetadata() override;
+    ~DiscMetadata() override; // kills a helper still running
 
     // Looks at the device's disc; a new one is looked up. A few status queries while the disc
     // stays the same.
@@ -51,16 +58,22 @@ signals:
 private:
     void Begin(mci::DeviceId device);
     void Forget();
+    // Whether the cache lacks anything the services could add.
+    bool WantsLookup() const;
     void LookUp();
-    void OnAnswer(const WebClient::Answer& answer);
-    void FetchCover();
-    void OnCover(const WebClient::Answer& answer);
-    // Shows `entry`; false if its answer does not read.
+    void StartHelper();
+    void StopHelper();
+    void OnHelperEnded(bool normally, const QString& why);
+    void HoldOff(int ms);
+    // Reads the disc's entry again and shows it if it reads; damaged ones change nothing.
+    void Reload();
+    // Shows `entry`; false, changing nothing, if its answer does not read.
     bool Show(const MetadataCache::Entry& entry);
-    WebClient& Web();
 
     MetadataCache cache_;
-    WebClient* web_ = nullptr; // made when first needed
+    LookupHelper* helper_ = nullptr;
+    QTimer gate_;              // until nextStart_
+    QDeadlineTimer nextStart_; // no helper starts before it
     std::optional<TocReader::Fingerprint> fingerprint_;
     std::optional<DiscToc> toc_;
     QString discId_;

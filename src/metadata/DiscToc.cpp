@@ -2,6 +2,8 @@
 
 #include "DiscIdHandle.h"
 
+#include <QStringList>
+
 namespace metadata {
 
 namespace {
@@ -47,6 +49,31 @@ QString DiscToc::DiscId() const {
     for (int track = first_; track <= last_; ++track)
         offsets[track] = Offset(track);
     return handle.Put(first_, last_, offsets);
+}
+
+QString DiscToc::Text() const {
+    QStringList numbers{QString::number(first_), QString::number(last_), QString::number(leadout_)};
+    for (const int offset : offsets_)
+        numbers.append(QString::number(offset));
+    return numbers.join(u' ');
+}
+
+std::optional<DiscToc> DiscToc::FromText(const QString& text) {
+    const QStringList words = text.split(u' ');
+    std::vector<int> numbers;
+    for (const QString& word : words) {
+        bool ok = false;
+        const int number = word.toInt(&ok);
+        if (!ok || number < 0 || word != QString::number(number))
+            return std::nullopt;
+        numbers.push_back(number);
+    }
+    if (numbers.size() < 4 || numbers.size() - 3 != std::size_t(numbers[1] - numbers[0] + 1))
+        return std::nullopt;
+    std::vector<TocEntry> tracks;
+    for (std::size_t i = 3; i < numbers.size(); ++i)
+        tracks.push_back({numbers[0] + int(i - 3), numbers[i], true});
+    return Of(tracks, numbers[2]);
 }
 
 } // namespace metadata

@@ -31,6 +31,10 @@ public:
     int LengthMs(int track) const;
     // The MusicBrainz disc id, from libdiscid; empty if it refuses the table.
     QString DiscId() const;
+    // MusicBrainz's text form, "first last leadout offset...", and back; nullopt for any text
+    // that is not exactly such a table.
+    QString Text() const;
+    static std::optional<DiscToc> FromText(const QString& text);
 
     bool operator==(const DiscToc&) const = default;
 

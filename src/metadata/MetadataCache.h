@@ -32,6 +32,7 @@ public:
     QString StoreCover(const QString& discId, const QByteArray& image,
                        const QByteArray& format) const;
     QString PathOf(const QString& fileName) const;
+    const QString& Folder() const { return folder_; }
 
     // A found disc is kept for four weeks, "not found" for a day.
     static bool IsFresh(const Entry& entry, const QDateTime& now);

@@ -107,6 +107,12 @@ long long Distance(const QJsonArray& tracks, const DiscToc& toc) {
 
 } // namespace
 
+bool MusicBrainzAnswer::IsReleaseId(const QString& id) {
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
+    return uuid.match(id).hasMatch();
+}
+
 MusicBrainzAnswer::Kind MusicBrainzAnswer::Parse(const QByteArray& json, const DiscToc& toc,
                                                  const QString& discId, DiscInfo* info) {
     QJsonParseError error;

@@ -20,6 +20,8 @@ public:
     // the disc id among its discs comes before all others.
     static Kind Parse(const QByteArray& json, const DiscToc& toc, const QString& discId,
                       DiscInfo* info);
+    // A release id as MusicBrainz makes them (a lower-case UUID), safe to put in a URL.
+    static bool IsReleaseId(const QString& id);
 };
 
 } // namespace metadata

@@ -59,9 +59,9 @@ void CheckTree(const QString& root) {
     const QString usr = root + QStringLiteral("/usr");
     const QFileInfo program(usr + QStringLiteral("/bin/qmaru"));
     QVERIFY2(program.isFile() && program.isExecutable(), qPrintable(program.filePath()));
-    // Where the program looks for its network module: ../lib/qmaru/ from bin/.
-    const QFileInfo network(usr + QStringLiteral("/lib/qmaru/qmaru-network.so"));
-    QVERIFY2(network.isFile(), qPrintable(network.filePath()));
+    // Where the program looks for its lookup helper: ../libexec/qmaru/ from bin/.
+    const QFileInfo helper(usr + QStringLiteral("/libexec/qmaru/qmaru-lookup"));
+    QVERIFY2(helper.isFile() && helper.isExecutable(), qPrintable(helper.filePath()));
 
     // Named for the AppStream id, as D-Bus activation asks.
     const QString desktop = usr + QStringLiteral("/share/applications/io.github.qmaru.desktop");
@@ -129,7 +129,7 @@ void TestInstall::installPutsFilesWhereDesktopsLook() {
     while (it.hasNext())
         files.append(QDir(root.path()).relativeFilePath(it.next()));
     files.sort();
-    QCOMPARE(files, QStringList({"usr/bin/qmaru", "usr/lib/qmaru/qmaru-network.so",
+    QCOMPARE(files, QStringList({"usr/bin/qmaru", "usr/libexec/qmaru/qmaru-lookup",
                                  "usr/share/applications/io.github.qmaru.desktop",
                                  "usr/share/dbus-1/services/io.github.qmaru.service",
                                  "usr/share/icons/hicolor/32x32/apps/qmaru.png",

@@ -1,22 +1,22 @@
-#include "NetworkTransport.h"
+#include "HttpTransport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace metadata {
+namespace lookup {
 
-NetworkTransport::NetworkTransport()
+HttpTransport::HttpTransport()
     : manager_(new QNetworkAccessManager(this)) {
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-NetworkTransport::~NetworkTransport() {
+HttpTransport::~HttpTransport() {
     Abort();
 }
 
-void NetworkTransport::Get(const QUrl& url, const QByteArray& userAgent, const QByteArray& accept,
-                           Done done) {
+void HttpTransport::Get(const QUrl& url, const QByteArray& userAgent, const QByteArray& accept,
+                        Done done) {
     Abort();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
@@ -24,7 +24,7 @@ void NetworkTransport::Get(const QUrl& url, const QByteArray& userAgent, const Q
         request.setRawHeader("Accept", accept);
     done_ = std::move(done);
     reply_ = manager_->get(request);
-    connect(reply_.data(), &QNetworkReply::finished, this, &NetworkTransport::OnFinished);
+    connect(reply_.data(), &QNetworkReply::finished, this, &HttpTransport::OnFinished);
     connect(reply_.data(), &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received <= kMaxBody)
             return;
@@ -34,7 +34,7 @@ void NetworkTransport::Get(const QUrl& url, const QByteArray& userAgent, const Q
     });
 }
 
-void NetworkTransport::Abort() {
+void HttpTransport::Abort() {
     done_ = nullptr;
     if (QNetworkReply* reply = reply_.data()) {
         reply_.clear();
@@ -44,7 +44,7 @@ void NetworkTransport::Abort() {
     }
 }
 
-void NetworkTransport::OnFinished() {
+void HttpTransport::OnFinished() {
     QNetworkReply* reply = reply_.data();
     if (!reply)
         return;
@@ -71,8 +71,4 @@ void NetworkTransport::OnFinished() {
         done(answer);
 }
 
-} // namespace metadata
-
-extern "C" Q_DECL_EXPORT metadata::HttpTransport* qmaru_make_http_transport() {
-    return new metadata::NetworkTransport;
-}
+} // namespace lookup

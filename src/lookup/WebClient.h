@@ -9,17 +9,13 @@
 #include <QUrl>
 #include <deque>
 #include <functional>
-#include <memory>
 
-namespace metadata {
-
-class TransportLoader;
+namespace lookup {
 
 // HTTP GETs one at a time, as the web services ask of their clients: a request starts a second
 // or more after the last one ended, so they arrive at least a second apart; a 503 is answered
 // by waiting longer each time (or as long as Retry-After says), and a request that does not
-// finish within a bound is given up. Everything runs on the user-interface thread's event loop;
-// nothing here ever waits. The network itself is loaded with the first request.
+// finish within a bound is given up. Everything runs on the event loop; nothing here waits.
 class WebClient : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +27,6 @@ public:
     };
     using Done = std::function<void(const Answer&)>;
 
-    static constexpr int kSpacingMs = 1000;
     static constexpr int kTimeoutMs = 10000;
     static constexpr int kAttempts = 3; // of a request answered 503
 
@@ -45,6 +40,10 @@ public:
     // "Qmaru/<version> ( <contact> )", as MusicBrainz wants it.
     static QByteArray UserAgent();
 
+signals:
+    // A request ended; the next, of this client or any other, may start `ms` from now.
+    void Ended(int ms);
+
 private:
     struct Request {
         QUrl url;
@@ -54,14 +53,12 @@ private:
     };
     void Schedule();
     void StartNext();
-    void OnLoaded(std::unique_ptr<HttpTransport> transport, const QString& why);
     void OnReply(const HttpTransport::Reply& reply);
     void OnTimeout();
+    void EndRequest(qint64 waitMs);
     void Finish(const Answer& answer);
 
-    std::unique_ptr<HttpTransport> transport_;
-    TransportLoader* loader_ = nullptr; // made on the first request
-    QString unavailable_;               // why there is no transport
+    HttpTransport transport_;
     std::deque<Request> queue_;
     bool busy_ = false;      // the queue's first request is in flight
     QElapsedTimer sinceEnd_; // of the last request
@@ -70,4 +67,4 @@ private:
     QTimer timeout_;
 };
 
-} // namespace metadata
+} // namespace lookup

@@ -1,16 +1,13 @@
 #include "WebClient.h"
 
-#include "TransportLoader.h"
+#include "metadata/LookupProtocol.h"
 
 #include <algorithm>
 
-namespace metadata {
+namespace lookup {
 
-namespace {
-
-constexpr qint64 kMaxRetryAfterMs = 60'000;
-
-} // namespace
+using metadata::protocol::kMaxWaitMs;
+using metadata::protocol::kSpacingMs;
 
 WebClient::WebClient(QObject* parent)
     : QObject(parent) {
@@ -42,7 +39,7 @@ void WebClient::CancelAll() {
     if (busy_) {
         busy_ = false;
         sinceEnd_.start();
-        transport_->Abort();
+        transport_.Abort();
     }
 }
 
@@ -50,68 +47,56 @@ void WebClient::Schedule() {
     if (busy_ || queue_.empty() || gate_.isActive())
         return;
     const qint64 left = sinceEnd_.isValid() ? waitMs_ - sinceEnd_.elapsed() : 0;
-    gate_.start(int(std::clamp<qint64>(left, 0, kMaxRetryAfterMs)));
+    gate_.start(int(std::clamp<qint64>(left, 0, kMaxWaitMs)));
 }
 
 void WebClient::StartNext() {
     if (busy_ || queue_.empty())
         return;
-    if (!unavailable_.isEmpty()) {
-        Finish({true, 0, {}, unavailable_});
-        return;
-    }
-    if (!transport_) {
-        if (!loader_) {
-            loader_ = new TransportLoader(this);
-            loader_->Start([this](std::unique_ptr<HttpTransport> transport, QString why) {
-                OnLoaded(std::move(transport), why);
-            });
-        }
-        return;
-    }
     const Request& next = queue_.front();
     busy_ = true;
-    waitMs_ = kSpacingMs;
     timeout_.start(kTimeoutMs);
-    transport_->Get(next.url, UserAgent(), next.accept,
-                    [this](const HttpTransport::Reply& reply) { OnReply(reply); });
+    transport_.Get(next.url, UserAgent(), next.accept,
+                   [this](const HttpTransport::Reply& reply) { OnReply(reply); });
 }
 
-void WebClient::OnLoaded(std::unique_ptr<HttpTransport> transport, const QString& why) {
-    transport_ = std::move(transport);
-    if (!transport_)
-        unavailable_ = QStringLiteral("no network module: ") + why;
-    Schedule();
+void WebClient::EndRequest(qint64 waitMs) {
+    busy_ = false;
+    sinceEnd_.start();
+    timeout_.stop();
+    waitMs_ = waitMs;
+    emit Ended(int(waitMs));
 }
 
 void WebClient::OnTimeout() {
     if (!busy_)
         return;
-    busy_ = false;
-    sinceEnd_.start();
-    transport_->Abort();
+    transport_.Abort();
+    EndRequest(kSpacingMs);
     Finish({true, 0, {}, QStringLiteral("no answer in time")});
 }
 
 void WebClient::OnReply(const HttpTransport::Reply& reply) {
-    busy_ = false;
-    sinceEnd_.start();
-    timeout_.stop();
-    if (!reply.failed && reply.status == 503 && queue_.front().attempt + 1 < kAttempts) {
-        Request& again = queue_.front();
-        ++again.attempt;
-        // Two seconds, then four, ...; longer if the service says so.
-        qint64 backoff = qint64(kSpacingMs) << again.attempt;
+    const bool busy = !reply.failed && reply.status == 503;
+    const int attempt = queue_.front().attempt + 1;
+    qint64 waitMs = kSpacingMs;
+    if (busy) {
+        // Two seconds, then four, ...; longer if the service says so. Kept after the last
+        // attempt too, for whatever asks the service next.
+        waitMs = qint64(kSpacingMs) << attempt;
         bool ok = false;
         const qint64 retryAfter = reply.retryAfter.trimmed().toLongLong(&ok);
         if (ok && retryAfter > 0)
-            backoff = std::max(backoff, std::min(retryAfter * 1000, kMaxRetryAfterMs));
-        waitMs_ = backoff;
+            waitMs = std::max(waitMs, std::min(retryAfter * 1000, qint64(kMaxWaitMs)));
+    }
+    EndRequest(waitMs);
+    if (busy && attempt < kAttempts) {
+        queue_.front().attempt = attempt;
         Schedule();
         return;
     }
     Answer answer{reply.failed, reply.status, reply.body, reply.why};
-    if (!answer.failed && answer.status == 503) {
+    if (busy) {
         answer.failed = true;
         answer.why = QStringLiteral("the service stayed busy");
     }
@@ -119,11 +104,10 @@ void WebClient::OnReply(const HttpTransport::Reply& reply) {
 }
 
 void WebClient::Finish(const Answer& answer) {
-    timeout_.stop();
     Done done = std::move(queue_.front().done);
     queue_.pop_front();
     Schedule();
     done(answer);
 }
 
-} // namespace metadata
+} // namespace lookup

@@ -1,0 +1,163 @@
+#include "DiscLookup.h"
+
+#include "metadata/MusicBrainzAnswer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdio>
+
+namespace lookup {
+
+using metadata::MetadataCache;
+using metadata::MusicBrainzAnswer;
+
+namespace {
+
+QString BaseUrl(const char* variable, const char* fallback) {
+    QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty())
+        base = QLatin1String(fallback);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base;
+}
+
+// The image's format if it is a whole JPEG or PNG picture; empty otherwise.
+QByteArray ImageFormat(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format != "jpeg" && format != "png")
+        return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
+        return {};
+    // A JPEG decoder fills a cut picture with grey without failing: look for its end marker.
+    if (format == "jpeg" && !data.endsWith("\xFF\xD9"))
+        return {};
+    if (reader.read().isNull())
+        return {};
+    return format;
+}
+
+void Report(const char* what, const QString& discId, const QString& why = {}) {
+    std::fprintf(stderr, "qmaru: %s for disc %s%s%s\n", what, discId.toLatin1().constData(),
+                 why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
+}
+
+QString NoAnswer(const WebClient::Answer& answer) {
+    return answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(answer.status);
+}
+
+} // namespace
+
+DiscLookup::DiscLookup(const MetadataCache& cache, const metadata::DiscToc& toc, WebClient* web,
+                       QObject* parent)
+    : QObject(parent)
+    , cache_(cache)
+    , toc_(toc)
+    , discId_(toc.DiscId())
+    , web_(web) {}
+
+void DiscLookup::Start() {
+    entry_ = cache_.Load(discId_);
+    if (entry_ && entry_->found) {
+        metadata::DiscInfo info;
+        if (MusicBrainzAnswer::Parse(entry_->answer, toc_, discId_, &info) ==
+            MusicBrainzAnswer::Kind::Found)
+            info_ = std::move(info);
+        else
+            entry_.reset(); // damaged: looked up afresh and replaced
+    }
+    if (!entry_ || !MetadataCache::IsFresh(*entry_, QDateTime::currentDateTimeUtc()))
+        LookUp();
+    else if (WantsCover())
+        FetchCover();
+    else
+        emit Done();
+}
+
+void DiscLookup::LookUp() {
+    const QUrl url(BaseUrl("QMARU_MUSICBRAINZ_URL", "https://musicbrainz.org") +
+                   QStringLiteral("/ws/2/discid/") + discId_ +
+                   QStringLiteral("?inc=recordings+artist-credits&fmt=json"));
+    web_->Get(url, "application/json",
+              [this](const WebClient::Answer& answer) { OnAnswer(answer); });
+}
+
+void DiscLookup::OnAnswer(const WebClient::Answer& answer) {
+    const int status = answer.status;
+    if (answer.failed || (status != 200 && status != 404)) {
+        Report("no answer from MusicBrainz", discId_, NoAnswer(answer));
+        emit Done();
+        return;
+    }
+    MetadataCache::Entry entry;
+    entry.fetched = QDateTime::currentDateTimeUtc();
+    metadata::DiscInfo info;
+    const MusicBrainzAnswer::Kind kind =
+        status == 404 ? MusicBrainzAnswer::Kind::NotFound
+                      : MusicBrainzAnswer::Parse(answer.body, toc_, discId_, &info);
+    if (kind == MusicBrainzAnswer::Kind::Malformed) {
+        Report("an answer from MusicBrainz that does not read", discId_);
+        emit Done();
+        return;
+    }
+    entry.found = kind == MusicBrainzAnswer::Kind::Found;
+    if (entry.found) {
+        entry.answer = answer.body;
+        // The same release keeps the cover already here.
+        if (entry_ && info_ && info_->releaseId == info.releaseId)
+            entry.cover = entry_->cover;
+    }
+    entry_ = entry;
+    info_.reset();
+    if (entry.found)
+        info_ = std::move(info);
+    if (cache_.Store(discId_, entry))
+        emit Stored();
+    if (WantsCover())
+        FetchCover();
+    else
+        emit Done();
+}
+
+bool DiscLookup::WantsCover() const {
+    return entry_ && entry_->found && entry_->cover.isEmpty() && info_ && info_->hasFront &&
+           MusicBrainzAnswer::IsReleaseId(info_->releaseId);
+}
+
+void DiscLookup::FetchCover() {
+    const QUrl url(BaseUrl("QMARU_COVERART_URL", "https://coverartarchive.org") +
+                   QStringLiteral("/release/") + info_->releaseId + QStringLiteral("/front-250"));
+    web_->Get(url, "image/*", [this](const WebClient::Answer& answer) { OnCover(answer); });
+}
+
+void DiscLookup::OnCover(const WebClient::Answer& answer) {
+    const int status = answer.status;
+    if (answer.failed || (status != 200 && status != 404)) {
+        Report("no answer from the Cover Art Archive", discId_, NoAnswer(answer));
+        emit Done();
+        return;
+    }
+    QString name = QLatin1String(MetadataCache::kNoCover);
+    if (status == 200) {
+        const QByteArray format = ImageFormat(answer.body);
+        if (format.isEmpty()) {
+            Report("a cover that is no whole picture", discId_);
+            emit Done();
+            return;
+        }
+        name = cache_.StoreCover(discId_, answer.body, format);
+    }
+    if (!name.isEmpty()) {
+        entry_->cover = name;
+        if (cache_.Store(discId_, *entry_))
+            emit Stored();
+    }
+    emit Done();
+}
+
+} // namespace lookup

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DiscToc.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QTimer>
+
+namespace metadata {
+
+// One run of the lookup helper (LookupProtocol.h) for one disc. The helper sits beside the
+// program in the build tree, and in ../libexec/qmaru/ from the program once installed. It dies
+// with the player, is killed when this object goes, and is killed after kRunBoundMs.
+class LookupHelper : public QObject {
+    Q_OBJECT
+public:
+    // Longer than the slowest lookup the helper allows itself: three tries of the release and of
+    // the cover, each bounded, with the longest waits between them.
+    static constexpr int kRunBoundMs = 180'000;
+
+    LookupHelper(const QString& cacheFolder, const DiscToc& toc, QObject* parent = nullptr);
+    ~LookupHelper() override;
+
+    // Starts the helper; what it says comes through the signals from then on.
+    void Start();
+
+    // The helper's process id while it runs; 0 otherwise.
+    qint64 Pid() const { return process_.processId(); }
+
+signals:
+    void Stored();
+    void Wait(int ms);
+    // Once: the helper exited, crashed, was killed at the bound, or never started.
+    void Ended(bool normally, const QString& why);
+
+private:
+    static QString Program();
+    void OnOutput();
+    void End(bool normally, const QString& why);
+
+    QString cacheFolder_;
+    QString toc_;
+    QProcess process_;
+    QTimer bound_;
+    QByteArray line_;
+    bool ended_ = false;
+};
+
+} // namespace metadata
