@@ -94,10 +94,13 @@ void FakeServices::OnData(QTcpSocket* socket) {
         });
         return;
     }
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Scripted\r\n" +
-                       "Content-Type: " + answer.type + "\r\n" +
-                       "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n" +
-                       "Connection: close\r\n\r\n";
+    QByteArray reply =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " Scripted\r\n" +
+        "Content-Type: " + answer.type + "\r\n" +
+        "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n" +
+        (answer.retryAfter.isEmpty() ? QByteArray()
+                                     : "Retry-After: " + answer.retryAfter + "\r\n") +
+        "Connection: close\r\n\r\n";
     reply += answer.mode == Answer::Mode::CutShort ? answer.body.left(answer.body.size() / 2)
                                                    : answer.body;
     socket->write(reply);

@@ -23,6 +23,7 @@ public:
         QByteArray body;
         QByteArray type = "application/json";
         Mode mode = Mode::Whole;
+        QByteArray retryAfter = {}; // the header, if not empty
     };
     struct Request {
         QByteArray path; // with the query

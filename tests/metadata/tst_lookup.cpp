@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -111,6 +112,51 @@ QByteArray Png() {
     return bytes;
 }
 
+// The network libraries and TLS plugins that process `pid` maps.
+QStringList NetworkMappings(qint64 pid) {
+    static const QRegularExpression network(
+        QStringLiteral("libQt6Network|libssl|libcrypto|libproxy|libgssapi|libkrb5|/tls/"));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no maps of ") + QString::number(pid)};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        const QString path = QString::fromUtf8(line.mid(slash));
+        if (slash >= 0 && network.match(path).hasMatch() && !found.contains(path))
+            found.append(path);
+    }
+    return found;
+}
+
+// The process ids of the lookup helpers that `parent` runs.
+QList<qint64> Helpers(qint64 parent) {
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...", the name in parentheses.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == "qmaru-lookup" && fields.value(0) != "Z" &&
+            fields.value(1).toLongLong() == parent)
+            pids.append(entry.toLongLong());
+    }
+    return pids;
+}
+
+// The process runs and is not a zombie.
+bool Alive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 // Records the player's PropertiesChanged signals.
 class SignalRecorder : public QObject {
     Q_OBJECT
@@ -136,7 +182,9 @@ private slots:
     void notFound();
     void busyThenFound();
     void neverAnswers();
-    void dropsTheLookupOfAnOldDisc();
+    void twoDiscsInARow_data();
+    void twoDiscsInARow();
+    void endsWhileLookingUp_data();
     void endsWhileLookingUp();
     void damagedAnswers_data();
     void damagedAnswers();
@@ -170,6 +218,8 @@ private:
 void TestLookup::initTestCase() {
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QVERIFY(WriteSkin(folder_.filePath(QStringLiteral("skin.bmp"))));
+    // The check below sees what this process maps itself (the stand-in links Qt Network).
+    QVERIFY(!NetworkMappings(QCoreApplication::applicationPid()).isEmpty());
     disc_ = std::make_unique<testsupport::DiscImage>(Layout());
     QVERIFY2(disc_->isValid(), qPrintable(disc_->error()));
     discId_ = DiscIdOf({20, 20});
@@ -213,12 +263,12 @@ bool TestLookup::Start(const QString& cue, bool lookups) {
 }
 
 void TestLookup::Stop() {
-    if (!player_ || player_->state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(player_->processId()), SIGTERM);
-    if (!player_->waitForFinished(5000)) {
-        ::kill(pid_t(player_->processId()), SIGKILL);
-        player_->waitForFinished(5000);
+    if (player_ && player_->state() != QProcess::NotRunning) {
+        ::kill(pid_t(player_->processId()), SIGTERM);
+        if (!player_->waitForFinished(5000)) {
+            ::kill(pid_t(player_->processId()), SIGKILL);
+            player_->waitForFinished(5000);
+        }
     }
     // The next case's program takes the name again.
     const QDeadlineTimer deadline(5000);
@@ -275,6 +325,10 @@ void TestLookup::found() {
 
     playerctl({QStringLiteral("next")});
     QTRY_COMPARE_WITH_TIMEOUT(Shown(), "Second|Guest|丸の盤|丸バンド|2|20000000|" + art, 5000);
+
+    // The helper asked, and is gone; the player never mapped the network.
+    QTRY_VERIFY_WITH_TIMEOUT(Helpers(player_->processId()).isEmpty(), 5000);
+    QCOMPARE(NetworkMappings(player_->processId()), QStringList());
 }
 
 void TestLookup::severalReleases() {
@@ -361,6 +415,10 @@ void TestLookup::neverAnswers() {
     QVERIFY(WaitForRequests(1));
     QElapsedTimer waiting;
     waiting.start();
+    // The helper waits on the network, not the player.
+    const QList<qint64> helpers = Helpers(player_->processId());
+    QCOMPARE(helpers.size(), 1);
+    QVERIFY(!NetworkMappings(helpers[0]).isEmpty());
 
     // The player goes on as ever while the answer is awaited.
     playerctl({QStringLiteral("play")});
@@ -379,43 +437,95 @@ void TestLookup::neverAnswers() {
     QCOMPARE(Shown(), QStringLiteral("Track 2||||2|20000000|"));
     QCOMPARE(player_->state(), QProcess::Running);
     QVERIFY(!QFile::exists(CachePath(discId_ + ".json")));
+    QCOMPARE(NetworkMappings(player_->processId()), QStringList());
 }
 
-void TestLookup::dropsTheLookupOfAnOldDisc() {
-    services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, {}, {}, Mode::Never}});
-    const QString otherId = DiscIdOf({20, 20, 20});
-    services_->Script(MusicBrainzPath(otherId).toUtf8(), {{200, FoundAnswer("Other")}});
-    // A disc of its own, swapped for another while its lookup is under way.
-    testsupport::DiscImage first(Layout(), QStringLiteral("swap"));
-    testsupport::DiscImage second(Layout({"0:20", "0:20", "0:20"}), QStringLiteral("swap"));
-    QVERIFY(first.isValid() && second.isValid());
-    QVERIFY(Start(first.cuePath()));
-    QVERIFY(WaitForRequests(1));
-    QElapsedTimer swapping;
-    swapping.start();
-    QVERIFY(QFile::remove(first.binPath()) && QFile::copy(second.binPath(), first.binPath()));
-    QVERIFY(QFile::remove(first.cuePath()) && QFile::copy(second.cuePath(), first.cuePath()));
+void TestLookup::twoDiscsInARow_data() {
+    QTest::addColumn<Answer>("first"); // for the first disc, swapped for the second after
+    QTest::addColumn<bool>("killed");  // the helper, once the request is in
+    QTest::addColumn<int>("gapMs");    // between the two discs' requests, at least
+    QTest::newRow("not found") << Answer{404, R"({"error":"Not Found"})"} << false << 1000;
+    QTest::newRow("busy, swapped during the wait")
+        << Answer{503, "busy", "text/plain", Mode::Whole, "4"} << false << 4000;
+    QTest::newRow("swapped while the service says nothing")
+        << Answer{200, {}, {}, Mode::Never} << false << 1000;
+    QTest::newRow("the helper killed") << Answer{200, {}, {}, Mode::Never} << true << 1000;
+    QTest::newRow("garbage from the service")
+        << Answer{200, QByteArray("\x00\xff{\"releases\":[\x01<html>", 22).repeated(500)} << false
+        << 1000;
+}
 
-    QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 8000);
-    QVERIFY(WaitForRequests(2));
-    QCOMPARE(services_->Requests()[1].path.left(services_->Requests()[1].path.indexOf('?')),
+void TestLookup::twoDiscsInARow() {
+    QFETCH(Answer, first);
+    QFETCH(bool, killed);
+    QFETCH(int, gapMs);
+    const QString otherId = DiscIdOf({20, 20, 20});
+    services_->Script(MusicBrainzPath(discId_).toUtf8(), {first});
+    services_->Script(MusicBrainzPath(otherId).toUtf8(), {{200, FoundAnswer("Other")}});
+    testsupport::DiscImage disc(Layout(), QStringLiteral("swap"));
+    testsupport::DiscImage next(Layout({"0:20", "0:20", "0:20"}), QStringLiteral("swap"));
+    QVERIFY(disc.isValid() && next.isValid());
+    QVERIFY(Start(disc.cuePath()));
+    playerctl({QStringLiteral("play")});
+    QVERIFY(WaitForRequests(1));
+    const qint64 player = player_->processId();
+    if (killed) {
+        const QList<qint64> helpers = Helpers(player);
+        QCOMPARE(helpers.size(), 1);
+        QCOMPARE(::kill(pid_t(helpers[0]), SIGKILL), 0);
+    }
+    // A helper that is done, or dead, leaves the disc untitled and playing.
+    if (killed || (first.mode == Mode::Whole && first.status != 503)) {
+        QTRY_VERIFY_WITH_TIMEOUT(Helpers(player).isEmpty(), 5000);
+        QCOMPARE(Shown(), QStringLiteral("Track 1||||1|20000000|"));
+        QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    }
+
+    QVERIFY(QFile::remove(disc.binPath()) && QFile::copy(next.binPath(), disc.binPath()));
+    QVERIFY(QFile::remove(disc.cuePath()) && QFile::copy(next.cuePath(), disc.cuePath()));
+    // The old disc's lookup is dropped, not waited out.
+    if (first.mode == Mode::Never)
+        QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 8000);
+    QVERIFY(WaitForRequests(2, 15000));
+    const QList<FakeServices::Request> requests = services_->Requests();
+    QCOMPARE(requests[1].path.left(requests[1].path.indexOf('?')),
              MusicBrainzPath(otherId).toUtf8());
+    QVERIFY2(requests[1].atMs - requests[0].atMs >= gapMs,
+             qPrintable(QString::number(requests[1].atMs - requests[0].atMs)));
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), "xesam:title"}),
                               QStringLiteral("Other"), 10000);
+    QCOMPARE(player_->state(), QProcess::Running);
+}
+
+void TestLookup::endsWhileLookingUp_data() {
+    QTest::addColumn<bool>("quit"); // else the player is killed
+    QTest::newRow("Quit") << true;
+    QTest::newRow("the player killed") << false;
 }
 
 void TestLookup::endsWhileLookingUp() {
+    QFETCH(bool, quit);
     services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, {}, {}, Mode::Never}});
     QVERIFY(Start());
     QVERIFY(WaitForRequests(1));
-    QDBusMessage quit = QDBusMessage::createMethodCall(
-        kService, QStringLiteral("/org/mpris/MediaPlayer2"),
-        QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
-    QCOMPARE(QDBusConnection::sessionBus().call(quit, QDBus::Block, 10000).type(),
-             QDBusMessage::ReplyMessage);
+    const QList<qint64> helpers = Helpers(player_->processId());
+    QCOMPARE(helpers.size(), 1);
+    if (quit) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            kService, QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+        QCOMPARE(QDBusConnection::sessionBus().call(message, QDBus::Block, 10000).type(),
+                 QDBusMessage::ReplyMessage);
+    } else {
+        QCOMPARE(::kill(pid_t(player_->processId()), SIGKILL), 0);
+    }
     QVERIFY(player_->waitForFinished(5000));
-    QCOMPARE(player_->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(player_->exitCode(), 0);
+    if (quit) {
+        QCOMPARE(player_->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player_->exitCode(), 0);
+    }
+    // The helper ends with the player, and so does its request.
+    QTRY_VERIFY_WITH_TIMEOUT(!Alive(helpers[0]), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(services_->GivenUp(), 1, 5000);
 }
 
