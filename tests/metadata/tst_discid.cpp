@@ -35,6 +35,8 @@ private slots:
     void documentedIds();
     void refusedTables_data();
     void refusedTables();
+    void refusedTexts_data();
+    void refusedTexts();
     void fromTheDevice_data();
     void fromTheDevice();
 };
@@ -69,6 +71,10 @@ void TestDiscId::documentedIds() {
     QCOMPARE(toc->First(), 1);
     QCOMPARE(toc->Last(), last);
     QCOMPARE(toc->DiscId(), id);
+    // The lookup helper gets the table as text.
+    const auto again = DiscToc::FromText(toc->Text());
+    QVERIFY(again);
+    QCOMPARE(*again, *toc);
 }
 
 void TestDiscId::refusedTables_data() {
@@ -97,6 +103,23 @@ void TestDiscId::refusedTables() {
     for (int i = 0; i < offsets.size(); ++i)
         tracks.push_back({numbers[i], offsets[i], audio[i]});
     QVERIFY(!DiscToc::Of(tracks, leadout));
+}
+
+void TestDiscId::refusedTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("no tracks") << "1 0 300";
+    QTest::newRow("a track short") << "1 2 3000 150";
+    QTest::newRow("a track over") << "1 1 3000 150 1500";
+    QTest::newRow("not a number") << "1 1 3000 15x";
+    QTest::newRow("a sign") << "1 1 3000 +150";
+    QTest::newRow("two spaces") << "1 1  3000 150";
+    QTest::newRow("the lead-out first") << "1 1 100 150";
+}
+
+void TestDiscId::refusedTexts() {
+    QFETCH(QString, text);
+    QVERIFY(!DiscToc::FromText(text));
 }
 
 void TestDiscId::fromTheDevice_data() {
