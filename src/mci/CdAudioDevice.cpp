@@ -4,10 +4,13 @@
 #include "ErrorText.h"
 #include "NotifyEvent.h"
 #include "TimeFormat.h"
+#include "cdaudio/FolderSheet.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 namespace mci {
 
@@ -86,30 +89,57 @@ std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
     return std::uint32_t(qMax(0, frames)) * 1000u / kFramesPerSecond;
 }
 
-} // namespace
-
-std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error) {
+// Opens the medium `element` names (see cdaudio::openMedium) and a player on it, on a thread of
+// its own, for at most the open deadline; nullptr and a code with the driver's text on failure.
+std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool tests, Error* error) {
     std::optional<Opened> opened = CallWithDeadline(
-        [source = TestSource(), name = element.toStdString()] {
+        [source = tests ? TestSource() : CdAudioDevice::MediumSource(),
+         name = element.toStdString()]() mutable {
             Opened result;
-            std::unique_ptr<cdaudio::Medium> medium =
-                source ? source(&result.error) : cdaudio::openMedium(name, &result.error);
+            if (source) {
+                if (auto medium = source(&result.error))
+                    result.player = std::make_unique<cdaudio::Player>(std::move(medium));
+                return result;
+            }
+            // A folder stands for the one disc in it.
+            std::error_code notFolder;
+            if (!name.empty() && std::filesystem::is_directory(name, notFolder)) {
+                name = cdaudio::sheetInFolder(name, &result.error);
+                if (name.empty())
+                    return result;
+            }
+            std::unique_ptr<cdaudio::Medium> medium = cdaudio::openMedium(name, &result.error);
             if (medium)
                 result.player = std::make_unique<cdaudio::Player>(std::move(medium));
             return result;
         },
         kOpenDeadline);
     if (!opened) {
-        *error = RegisterDriverError(
-            QStringLiteral("The CD drive or disc image does not answer (given up after %1 s).")
-                .arg(kOpenDeadline.count()));
+        const QString text =
+            element.isEmpty()
+                ? QStringLiteral(
+                      "The CD drive or disc image does not answer (given up after %1 s).")
+                      .arg(kOpenDeadline.count())
+                : QStringLiteral("Cannot open \"%1\": it does not answer (given up after %2 s).")
+                      .arg(element)
+                      .arg(kOpenDeadline.count());
+        *error = RegisterDriverError(text);
         return nullptr;
     }
     if (!opened->player) {
         *error = RegisterDriverError(QString::fromStdString(opened->error));
         return nullptr;
     }
-    return std::make_unique<CdAudioDevice>(std::move(opened->player));
+    return std::move(opened->player);
+}
+
+} // namespace
+
+std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error) {
+    std::unique_ptr<cdaudio::Player> player = OpenPlayer(element, true, error);
+    if (!player)
+        return nullptr;
+    return std::make_unique<CdAudioDevice>(std::move(player));
 }
 
 void CdAudioDevice::SetMediumSourceForTesting(MediumSource source) {
@@ -119,6 +149,22 @@ void CdAudioDevice::SetMediumSourceForTesting(MediumSource source) {
 CdAudioDevice::CdAudioDevice(std::unique_ptr<cdaudio::Player> player)
     : player_(std::move(player)) {
     player_->setPlayEndedCallback([this](bool finished) { OnPlayEnded(finished); });
+}
+
+Error CdAudioDevice::Load(std::uint32_t flags, const Params& params) {
+    if (!(flags & MCI_LOAD_FILE) || params.elementName.isEmpty())
+        return MCIERR_MISSING_PARAMETER;
+    Error error = 0;
+    std::unique_ptr<cdaudio::Player> player = OpenPlayer(params.elementName, false, &error);
+    if (!player)
+        return error;
+    // As a disc taken out of the drive: the play ends, and an end the old player reported but
+    // the event loop has not handed on yet belongs to no play of the new disc.
+    Notify(MCI_NOTIFY_ABORTED);
+    player_ = std::move(player);
+    player_->setPlayEndedCallback([this](bool finished) { OnPlayEnded(finished); });
+    playGeneration_.fetch_add(1);
+    return 0;
 }
 
 void CdAudioDevice::OnPlayEnded(bool finished) {
@@ -168,6 +214,8 @@ Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& param
         return DeviceCaps(flags, params);
     case Command::Info:
         return Info(flags, params);
+    case Command::Load:
+        return Load(flags, params);
     }
     return MCIERR_UNRECOGNIZED_COMMAND;
 }

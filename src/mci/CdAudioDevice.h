@@ -36,6 +36,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Opens the medium the element names and, only once it has opened, puts it in place of the
+    // disc: the device then stands stopped at its start, as after a disc swapped in the drive.
+    // On failure the old disc stays, playing if it played.
+    Error Load(std::uint32_t flags, const Params& params);
     Error Play(std::uint32_t flags, Params& params);
     // Ends the running play, then starts the generation of the new one; in this order only.
     Error StartPlay(std::optional<cdaudio::Lsn> from);

@@ -8,7 +8,7 @@ namespace mci {
 using DeviceId = std::uint32_t;
 using Error = std::uint32_t; // 0: success
 
-enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps, Info };
+enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps, Info, Load };
 
 // Flags valid with every command.
 inline constexpr std::uint32_t MCI_NOTIFY = 0x00000001;
@@ -21,6 +21,9 @@ inline constexpr std::uint32_t MCI_TRACK = 0x00000010;
 inline constexpr std::uint32_t MCI_OPEN_SHAREABLE = 0x00000100;
 inline constexpr std::uint32_t MCI_OPEN_ELEMENT = 0x00000200;
 inline constexpr std::uint32_t MCI_OPEN_TYPE = 0x00002000;
+
+// Load: the element to put in the open device, in elementName.
+inline constexpr std::uint32_t MCI_LOAD_FILE = 0x00000100;
 
 // Seek.
 inline constexpr std::uint32_t MCI_SEEK_TO_START = 0x00000100;

@@ -15,7 +15,7 @@ namespace mci {
 struct Params {
     QPointer<QObject> callback;    // MCI_NOTIFY: receives a NotifyEvent
     QString deviceType;            // Open, MCI_OPEN_TYPE
-    QString elementName;           // Open, MCI_OPEN_ELEMENT
+    QString elementName;           // Open, MCI_OPEN_ELEMENT; Load, MCI_LOAD_FILE
     DeviceId deviceId = 0;         // Open: the new device
     std::uint32_t from = 0;        // Play, MCI_FROM
     std::uint32_t to = 0;          // Play and Seek, MCI_TO

@@ -268,7 +268,9 @@ void TestLayer::openFailureCarriesDriverText_data() {
     QTest::newRow("damaged image")
         << "file" << QStringLiteral("FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n")
         << QStringLiteral("Cannot open");
-    QTest::newRow("a folder") << "folder" << QString() << QStringLiteral("it is a folder");
+    // A folder stands for the one sheet it holds.
+    QTest::newRow("a folder of no sheet")
+        << "folder" << QString() << QStringLiteral("no cue sheet");
     // Opening either would wait for a writer or read forever.
     QTest::newRow("a named pipe") << "fifo" << QString()
                                   << QStringLiteral("neither a CD drive nor a disc image file");
