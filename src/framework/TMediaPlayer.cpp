@@ -57,19 +57,54 @@ void TMediaPlayer::Open() {
     Params open;
     open.deviceType = deviceType_ == dtCDAudio ? QStringLiteral("CDAudio") : QString();
     open.callback = this;
-    const mci::Error error = SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE, open);
+    std::uint32_t flags = MCI_WAIT | MCI_OPEN_TYPE;
+    if (!fileName_.isEmpty()) {
+        flags |= MCI_OPEN_ELEMENT;
+        open.elementName = fileName_;
+    }
+    const mci::Error error = SendCommand(0, Command::Open, flags, open);
     error_ = error;
     if (error != 0)
-        throw EMCIDeviceError(ErrorString(error).value_or(QStringLiteral("原因不明のｴﾗｰ")));
+        throw EMCIDeviceError(ErrorText(error));
     deviceId_ = open.deviceId;
 
+    LearnCapabilities();
+    if (deviceType_ == dtCDAudio)
+        SetTimeFormat(tfTMSF);
+}
+
+void TMediaPlayer::Load(const QString& name) {
+    if (deviceId_ == 0) {
+        const QString before = fileName_;
+        fileName_ = name;
+        try {
+            Open();
+        } catch (const EMCIDeviceError&) {
+            fileName_ = before;
+            throw;
+        }
+        return;
+    }
+    Params load;
+    load.elementName = name;
+    const mci::Error error = Send(Command::Load, MCI_WAIT | MCI_LOAD_FILE, load);
+    if (error != 0)
+        throw EMCIDeviceError(ErrorText(error));
+    fileName_ = name;
+    // A start position set for the old disc means nothing on this one.
+    useFrom_ = false;
+    LearnCapabilities();
+}
+
+void TMediaPlayer::LearnCapabilities() {
     Params caps;
     caps.item = MCI_GETDEVCAPS_CAN_EJECT;
     Send(Command::GetDevCaps, MCI_WAIT | MCI_GETDEVCAPS_ITEM, caps);
     canEject_ = error_ == 0 && caps.returnValue != 0;
+}
 
-    if (deviceType_ == dtCDAudio)
-        SetTimeFormat(tfTMSF);
+QString TMediaPlayer::ErrorText(mci::Error error) {
+    return ErrorString(error).value_or(QStringLiteral("原因不明のｴﾗｰ"));
 }
 
 void TMediaPlayer::Close() {

@@ -4,6 +4,7 @@
 #include "mci/Params.h"
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
@@ -25,11 +26,22 @@ public:
     void SetAutoRewind(bool autoRewind) { autoRewind_ = autoRewind; }
     bool Visible() const { return false; }
 
+    // The medium Open opens: a drive, a disc image or a cue sheet; empty for the device's own
+    // choice. Load sets it to the medium it put in.
+    QString FileName() const { return fileName_; }
+    void SetFileName(const QString& name) { fileName_ = name; }
+
     mci::DeviceId DeviceID() const { return deviceId_; }
     mci::Error Error() const { return error_; }
     bool CanEject() const { return canEject_; }
 
     void Open();
+    // Puts the medium `name` names in the open device in place of its disc, as a disc swapped
+    // in the drive: the device stands stopped at the new disc's start. With no device open it
+    // opens one on that medium. Raises EMCIDeviceError with the device's text (which names the
+    // medium and says why) when it cannot be opened; the device and its disc, playing or not,
+    // then stay as they were.
+    void Load(const QString& name);
     void Close();
     void Play();
     void Stop();
@@ -55,6 +67,8 @@ protected:
 
 private:
     void CheckIfOpen() const;
+    void LearnCapabilities(); // what the device's medium can do: eject
+    static QString ErrorText(mci::Error error);
     // Next's and Previous's move: playing on from `start` if playing, else only there.
     void GoToTrackStart(std::uint32_t start);
     mci::Error Send(mci::Command command, std::uint32_t flags, mci::Params& params);
@@ -62,6 +76,7 @@ private:
 
     TMPDeviceTypes deviceType_ = dtAutoSelect;
     bool autoRewind_ = true;
+    QString fileName_;
     mci::DeviceId deviceId_ = 0;
     mci::Error error_ = 0;
     bool canEject_ = false;

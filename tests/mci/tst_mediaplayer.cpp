@@ -18,6 +18,7 @@
 #include "mci/TimeFormat.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,6 +168,8 @@ private slots:
     void failedOpenClosesTheOldDevice();
     void openTwice();
     void openSetsUp();
+    void load_data();
+    void load();
 
     void next_data();
     void next();
@@ -345,6 +348,92 @@ void TestMediaPlayer::openSetsUp() {
     QCOMPARE(int(player->Mode()), 1);
     QCOMPARE(player->Position(), MakeTmsf(1, 0, 0, 0));
     QCOMPARE(player->Tracks(), 2u);
+}
+
+void TestMediaPlayer::load_data() {
+    QTest::addColumn<QString>("given"); // "disc", "folder", or what the name is made to be
+    QTest::addColumn<bool>("deviceOpen");
+    QTest::addColumn<QString>("failure"); // empty: it opens; else a part of the text raised
+    QTest::newRow("a disc") << "disc" << true << QString();
+    QTest::newRow("a disc, no device open") << "disc" << false << QString();
+    QTest::newRow("its folder") << "folder" << true << QString();
+    QTest::newRow("no such file") << "missing" << true << "no such drive or file";
+    QTest::newRow("no such file, no device open") << "missing" << false << "no such drive or file";
+    QTest::newRow("a damaged sheet") << "damaged" << true << "damaged.cue";
+    QTest::newRow("a folder of two sheets") << "two sheets" << true << "several cue sheets";
+    QTest::newRow("a folder of none") << "no sheet" << true << "no cue sheet";
+}
+
+void TestMediaPlayer::load() {
+    QFETCH(QString, given);
+    QFETCH(bool, deviceOpen);
+    QFETCH(QString, failure);
+    Disc old(QStringList{"4", "4", "4"});
+    QVERIFY2(old.Image().isValid(), qPrintable(old.Image().error()));
+    // Handed over as a file, never through the drive: that is what the desktop gives.
+    const DiscImage other(QStringList{"4", "4"});
+    QVERIFY2(other.isValid(), qPrintable(other.error()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString name = dir.filePath(given);
+    if (given == QStringLiteral("disc"))
+        name = other.cuePath();
+    else if (given == QStringLiteral("folder"))
+        name = other.dirPath();
+    else if (given == QStringLiteral("damaged")) {
+        name = dir.filePath(QStringLiteral("damaged.cue"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("FILE \"none.bin\" BINARY\nTRACK 1 AUDIO\n");
+    } else if (given != QStringLiteral("missing")) {
+        QVERIFY(QDir(dir.path()).mkdir(given));
+        for (int i = 0; given == QStringLiteral("two sheets") && i < 2; ++i) {
+            QFile sheet(QDir(name).filePath(QStringLiteral("disc%1.cue").arg(i)));
+            QVERIFY(sheet.open(QIODevice::WriteOnly));
+        }
+    }
+
+    std::unique_ptr<TMediaPlayer> player;
+    if (deviceOpen) {
+        player = old.Open();
+        player->SetPosition(3);
+        player->Play();
+        QVERIFY(Hears(3));
+    } else {
+        player = std::make_unique<TMediaPlayer>(nullptr);
+        player->SetDeviceType(dtCDAudio);
+        player->SetAutoRewind(false);
+    }
+    const DeviceId id = player->DeviceID();
+
+    const std::optional<QString> raised = Raised([&] { player->Load(name); });
+    if (!failure.isEmpty()) {
+        QVERIFY2(raised && raised->contains(failure), qPrintable(raised.value_or("(nothing)")));
+        QVERIFY2(raised->contains(name), qPrintable(*raised));
+        QCOMPARE(player->DeviceID(), id);
+        QCOMPARE(player->FileName(), QString());
+        if (deviceOpen) {
+            // The old disc plays on where it was.
+            QCOMPARE(player->Mode(), mpPlaying);
+            QCOMPARE(player->Tracks(), 3u);
+            QVERIFY(Hears(3));
+            player->Stop();
+        }
+        return;
+    }
+    QVERIFY2(!raised, qPrintable(raised.value_or(QString())));
+    QVERIFY(player->DeviceID() != 0);
+    QCOMPARE(player->FileName(), name);
+    // As a disc swapped in the drive: stopped at the new disc's start, silent.
+    QCOMPARE(player->Mode(), mpStopped);
+    QVERIFY(probe_->waitForSilence(1000));
+    QCOMPARE(player->TimeFormat(), tfTMSF);
+    QCOMPARE(player->Position(), MakeTmsf(1, 0, 0, 0));
+    QCOMPARE(player->Tracks(), 2u);
+    QCOMPARE(player->CanEject(), true);
+    player->Play();
+    QVERIFY(Hears(1));
+    player->Stop();
 }
 
 void TestMediaPlayer::next_data() {
