@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -76,6 +77,25 @@ void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit) {
         std::erase(quitLoops_, &loop);
 }
 
+void TApplication::EndModal() {
+    if (--modalLoops_ == 0 && !postedJobs_.empty())
+        QMetaObject::invokeMethod(this, &TApplication::RunPostedJobs, Qt::QueuedConnection);
+}
+
+void TApplication::PostOutsideModal(std::function<void()> job) {
+    postedJobs_.push_back(std::move(job));
+    if (postedJobs_.size() == 1)
+        QMetaObject::invokeMethod(this, &TApplication::RunPostedJobs, Qt::QueuedConnection);
+}
+
+void TApplication::RunPostedJobs() {
+    // Inside a modal loop the jobs wait: its end posts this again.
+    if (InModal() || terminated_)
+        return;
+    for (const std::function<void()>& job : std::exchange(postedJobs_, {}))
+        job();
+}
+
 bool TApplication::event(QEvent* event) {
     if (event->type() == QuitMessage) {
         terminated_ = true;
@@ -115,9 +135,11 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
 
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(); });
+    BeginModal();
     box.show();
     box.activateWindow();
     RunLoop(loop, false);
+    EndModal();
 
     EnableTaskWindows(disabled);
     if (active)

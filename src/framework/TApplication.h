@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -43,6 +44,15 @@ public:
     // Runs `loop` until it is exited, or until the quit message arrives when `endsOnQuit`.
     void RunLoop(QEventLoop& loop, bool endsOnQuit);
 
+    // Modal loops (a dialog shown modally, a pop-up menu, an error box) say when they begin and
+    // end, so that work from outside the program can wait for them.
+    void BeginModal() { ++modalLoops_; }
+    void EndModal();
+    bool InModal() const { return modalLoops_ > 0; }
+    // Runs `job` from the event loop once no modal loop runs, never inside the caller: what the
+    // desktop hands over waits until the user is done with a dialog, a menu or an error box.
+    void PostOutsideModal(std::function<void()> job);
+
     // The standard error box, with the error's message under the application's title.
     void ShowException(const Exception& error);
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
@@ -78,7 +88,11 @@ private:
     QIcon icon_;
     TForm* mainForm_ = nullptr;
     std::vector<TForm*> forms_;
+    void RunPostedJobs();
+
     std::vector<QEventLoop*> quitLoops_;
+    int modalLoops_ = 0;
+    std::vector<std::function<void()>> postedJobs_;
     bool terminated_ = false;
 };
 

@@ -159,6 +159,7 @@ int TForm::ShowModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     modalResult_ = mrNone;
+    Application->BeginModal();
     Show();
     for (;;) {
         Application->RunLoop(loop, true);
@@ -172,6 +173,7 @@ int TForm::ShowModal() {
                 break;
         }
     }
+    Application->EndModal();
     modalLoop_ = nullptr;
     const int result = modalResult_;
     Hide();

@@ -1,5 +1,6 @@
 #include "TPopupMenu.h"
 
+#include "TApplication.h"
 #include "TFont.h"
 #include "TMenuItem.h"
 
@@ -23,7 +24,11 @@ void TPopupMenu::Add(TMenuItem* item) {
 }
 
 void TPopupMenu::Popup(int x, int y) {
+    if (Application)
+        Application->BeginModal();
     QAction* chosen = menu_->exec(QPoint(x, y));
+    if (Application)
+        Application->EndModal();
     if (!chosen)
         return;
     for (const QPointer<TMenuItem>& item : items_) {
