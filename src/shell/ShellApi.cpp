@@ -1,10 +1,14 @@
 #include "ShellApi.h"
 
+#include "DropFiles.h"
+#include "DropTarget.h"
 #include "TrayIcon.h"
 #include "framework/TForm.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QPointer>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -88,5 +92,63 @@ bool SetForegroundWindow(TForm* window) {
         window->raise();
         window->activateWindow();
     }
+    return true;
+}
+
+void DragAcceptFiles(TForm* window, bool accept) {
+    if (!window)
+        return;
+    DropTarget* target = window->findChild<DropTarget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (accept && !target)
+        new DropTarget(window);
+    else if (!accept)
+        delete target;
+}
+
+unsigned DragQueryFile(HDROP drop, unsigned file, QString* name) {
+    if (!drop)
+        return 0;
+    if (file == 0xFFFFFFFF)
+        return unsigned(drop->files.size());
+    const QString found = file < unsigned(drop->files.size()) ? drop->files.at(file) : QString();
+    if (name)
+        *name = found;
+    return unsigned(found.size());
+}
+
+bool DragQueryPoint(HDROP drop, TPoint* point) {
+    if (!drop || !point)
+        return false;
+    *point = drop->point;
+    return true;
+}
+
+void DragFinish(HDROP drop) {
+    delete drop;
+}
+
+bool PathCreateFromUrl(const QString& url, QString* path) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || !path)
+        return false;
+    if (parsed.isLocalFile()) {
+        // A file on this machine: no host, or this one's.
+        if (!parsed.host().isEmpty() && parsed.host() != QLatin1String("localhost"))
+            return false;
+        *path = parsed.path(QUrl::FullyDecoded);
+        return !path->isEmpty();
+    }
+    if (parsed.scheme() != QLatin1String("cdda"))
+        return false;
+    // GVfs names the drive as the host, the way its autorun hands it over (cdda://sr1/); others
+    // write the device's path (cdda:///dev/sr1). A path after the host is a track of that drive.
+    if (!parsed.host().isEmpty()) {
+        *path = QStringLiteral("/dev/") + parsed.host();
+        return !parsed.host().contains(u'/');
+    }
+    const QString device = QDir::cleanPath(parsed.path());
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    *path = device;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 #include <cstdint>
 
 class TForm;
@@ -45,3 +46,25 @@ bool GetCursorPos(TPoint* point);
 // Makes the window the one that takes input, shown or hidden, so a popup menu opened for it
 // closes when the user clicks elsewhere.
 bool SetForegroundWindow(TForm* window);
+
+// Files dragged from the desktop onto a window. Once a window accepts them, a drop reaches it as
+// WM_DROPFILES with the drop in wParam, handed over after the drag has ended; the window reads
+// the names with DragQueryFile and frees the drop with DragFinish. Local files only, in their
+// order in the drag.
+
+inline constexpr unsigned WM_DROPFILES = 0x0233;
+
+struct DropFiles;
+using HDROP = DropFiles*;
+
+// Lets the window take dropped files, or no longer.
+void DragAcceptFiles(TForm* window, bool accept);
+// The number of files with `file` 0xFFFFFFFF, else the name of that file (empty past the last).
+unsigned DragQueryFile(HDROP drop, unsigned file, QString* name);
+// Where the files were let go, in the window's client coordinates.
+bool DragQueryPoint(HDROP drop, TPoint* point);
+void DragFinish(HDROP drop);
+
+// The local name a URL stands for: a file:// URL's file, or the drive a cdda:// URL names
+// (cdda://sr1 and cdda:///dev/sr1 both name /dev/sr1). False for any other URL.
+bool PathCreateFromUrl(const QString& url, QString* path);
