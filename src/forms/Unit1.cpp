@@ -16,6 +16,8 @@
 #include "shell/ShellApi.h"
 
 #include <QByteArray>
+#include <optional>
+#include <utility>
 
 using namespace mci;
 
@@ -129,6 +131,8 @@ TMenuItem* TForm1::MakeItem(const char* name, const QString& caption,
 void TForm1::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_TRAYICON)
         TrayIconMessage(Message);
+    else if (Message.Msg == WM_DROPFILES)
+        DropFilesMessage(Message);
     else
         TForm::Dispatch(Message);
 }
@@ -152,6 +156,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     icon.hIcon = Application->Icon();
     qstrncpy(icon.szTip, QStringLiteral("Ｑ丸").toUtf8().constData(), sizeof icon.szTip);
     Shell_NotifyIcon(NIM_ADD, &icon);
+    DragAcceptFiles(this, true);
 
     Image_skin->Picture()->LoadFromFile(QStringLiteral("skin.bmp"));
     PlayFlag = 0;
@@ -189,6 +194,19 @@ void TForm1::TrayIconMessage(TMessage& Msg) {
         Timer->SetInterval(500);
         Show();
     }
+}
+
+void TForm1::DropFilesMessage(TMessage& Msg) {
+    const auto drop = reinterpret_cast<HDROP>(Msg.WParam);
+    QStringList names;
+    const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
+    for (unsigned i = 0; i < count; ++i) {
+        QString name;
+        DragQueryFile(drop, i, &name);
+        names << name;
+    }
+    DragFinish(drop);
+    OpenMedia(names);
 }
 
 void TForm1::SpeedButton_PlayClick(TObject* /*Sender*/) {
@@ -239,6 +257,35 @@ void TForm1::JumpTo(std::uint32_t Position) {
     } else {
         MediaPlayer1->SetPosition(Position);
     }
+}
+
+void TForm1::OpenMedia(const QStringList& Names) {
+    if (Names.isEmpty())
+        return;
+    const bool posted = !mediaWaiting_.isEmpty();
+    mediaWaiting_ = Names;
+    if (posted)
+        return;
+    Application->PostOutsideModal([this] {
+        const QStringList names = std::exchange(mediaWaiting_, {});
+        Application->Guard([&] { LoadMedia(names); });
+    });
+}
+
+void TForm1::LoadMedia(const QStringList& Names) {
+    std::optional<EMCIDeviceError> first;
+    for (const QString& name : Names) {
+        try {
+            MediaPlayer1->Load(name);
+        } catch (const EMCIDeviceError& error) {
+            if (!first)
+                first = error;
+            continue;
+        }
+        SpeedButton_PlayClick(SpeedButton_Play);
+        return;
+    }
+    throw *first;
 }
 
 void TForm1::SpeedButton_OpenClick(TObject* /*Sender*/) {

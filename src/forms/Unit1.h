@@ -2,6 +2,7 @@
 
 #include "framework/TForm.h"
 
+#include <QStringList>
 #include <cstdint>
 
 class TImage;
@@ -70,6 +71,16 @@ public:
     void SpeedButton_AboutClick(TObject* Sender);
 
     void TrayIconMessage(TMessage& Msg);
+    // Files let go on the window (WM_DROPFILES): the first of them that opens goes in the player.
+    void DropFilesMessage(TMessage& Msg);
+
+    // Puts the first of `Names` that opens (a drive, a disc image, a cue sheet, a folder holding
+    // one sheet) in the player in place of its disc, as a disc swapped in the drive, and plays
+    // it from its first track as Play does; with none open yet, the device opens on it. When
+    // none opens, the standard error box names the first and says why, and the disc that was
+    // in the player stays, playing if it played. Returns at once: the hand-over runs from the
+    // event loop, once no dialog, menu or error box is open (a newer one replaces one waiting).
+    void OpenMedia(const QStringList& Names);
 
     // Repeat is on while its caption is red.
     bool RepeatOn() const;
@@ -82,10 +93,14 @@ protected:
     void Dispatch(TMessage& Message) override;
 
 private:
+    void LoadMedia(const QStringList& Names);
+
     TSpeedButton* MakeButton(const char* name, const QString& caption, int left, int top, int width,
                              int height, void (TForm1::*onClick)(TObject*));
     TMenuItem* MakeItem(const char* name, const QString& caption,
                         void (TForm1::*onClick)(TObject*));
+
+    QStringList mediaWaiting_; // handed over, waiting for the event loop
 };
 
 extern TForm1* Form1;
