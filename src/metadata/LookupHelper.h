@@ -14,8 +14,9 @@ namespace metadata {
 class LookupHelper : public QObject {
     Q_OBJECT
 public:
-    // Longer than the slowest lookup the helper allows itself: three tries of the release and of
-    // the cover, each bounded, with the longest waits between them.
+    // Over twice the slowest lookup with the usual back-off (three tries of the release and of
+    // the cover, 10 s each, 2 s and 4 s between them); only a service asking for a minute's wait
+    // again and again gets its disc cut off.
     static constexpr int kRunBoundMs = 180'000;
 
     LookupHelper(const QString& cacheFolder, const DiscToc& toc, QObject* parent = nullptr);
@@ -23,9 +24,6 @@ public:
 
     // Starts the helper; what it says comes through the signals from then on.
     void Start();
-
-    // The helper's process id while it runs; 0 otherwise.
-    qint64 Pid() const { return process_.processId(); }
 
 signals:
     void Stored();

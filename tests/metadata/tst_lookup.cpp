@@ -539,6 +539,9 @@ void TestLookup::damagedAnswers_data() {
     const QByteArray png = Png();
     QTest::newRow("malformed JSON")
         << Answer{200, R"({"releases":[{"id":)"} << Answer{} << 1 << none;
+    // Whole and valid, padded past the 4 MB any answer may take.
+    QTest::newRow("an answer over 4 MB")
+        << Answer{200, FoundAnswer() + QByteArray(5 << 20, ' ')} << Answer{} << 1 << none;
     QTest::newRow("an answer cut short")
         << Answer{200, FoundAnswer(), "application/json", Mode::CutShort} << Answer{} << 1 << none;
     QTest::newRow("a cover cut short")
@@ -565,6 +568,8 @@ void TestLookup::damagedAnswers() {
     QCOMPARE(player_->state(), QProcess::Running);
     const QStringList files = QDir(cache_->filePath("qmaru")).entryList(QDir::Files);
     QVERIFY2(!files.join(u' ').contains(QStringLiteral("front")), qPrintable(files.join(u' ')));
+    // An answer that does not read is not kept either.
+    QCOMPARE(files.contains(discId_ + ".json"), shown != QStringLiteral("Track 1||||1|20000000|"));
 }
 
 void TestLookup::cache_data() {
