@@ -31,8 +31,8 @@ bool addComment(FLAC__Metadata_Iterator* it, const std::string& text) {
             return false;
         }
     }
-    // Written byte for byte (not through the name=value helper, which wants valid UTF-8), so a
-    // test can embed any text.
+    // The text as it is, not through the name=value helper, so a test can embed any sheet
+    // (libFLAC still refuses one that is not UTF-8).
     const std::string entry = "CUESHEET=" + text;
     FLAC__StreamMetadata_VorbisComment_Entry comment{
         static_cast<FLAC__uint32>(entry.size()),
