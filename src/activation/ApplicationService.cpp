@@ -3,6 +3,7 @@
 #include "ApplicationAdaptor.h"
 #include "forms/Unit1.h"
 #include "framework/TApplication.h"
+#include "shell/ShellApi.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -118,21 +119,17 @@ void ApplicationService::ActivateAction(const QString& name) {
 }
 
 void ApplicationService::OpenNow(const QStringList& uris) {
-    QStringList sources;
-    for (const QString& uri : uris) {
-        if (const QString source = SourceOf(uri); !source.isEmpty())
-            sources.append(source);
-    }
-    if (sources.isEmpty())
-        return;
-    form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+    const QStringList names = NamesOf(uris);
+    if (!names.isEmpty())
+        form_->OpenMedia(names);
 }
 
-QString ApplicationService::SourceOf(const QString& uri) {
-    const QUrl url(uri);
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (url.scheme() == QLatin1String("cdda") && !url.host().isEmpty())
-        return QStringLiteral("/dev/") + url.host();
-    return {};
+QStringList ApplicationService::NamesOf(const QStringList& uris) {
+    QStringList names;
+    for (const QString& uri : uris) {
+        QString name;
+        if (PathCreateFromUrl(uri, &name))
+            names.append(name);
+    }
+    return names;
 }

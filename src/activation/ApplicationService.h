@@ -47,9 +47,8 @@ public:
     void Open(const QStringList& uris);
     void ActivateAction(const QString& name);
 
-    // The drive or file a URI of Open names: file:// is the local file, cdda://sr1 the drive
-    // /dev/sr1; empty for anything else.
-    static QString SourceOf(const QString& uri);
+    // The drives and files the URIs of an Open name (file:// and cdda://), in their order.
+    static QStringList NamesOf(const QStringList& uris);
 
 signals:
     void Called();

@@ -42,8 +42,8 @@ int main(int /*argc*/, char** argv) {
         handedOver = desktop.TakeOpened();
     }
     // The disc handed over is the one the device opens, instead of the default drive.
-    const QString source =
-        handedOver.isEmpty() ? QString() : ApplicationService::SourceOf(handedOver.constFirst());
+    const QStringList names = ApplicationService::NamesOf(handedOver);
+    const QString source = names.isEmpty() ? QString() : names.constFirst();
     if (!source.isEmpty())
         qputenv("QMARU_CDROM", QFile::encodeName(source));
     try {

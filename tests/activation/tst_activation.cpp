@@ -252,6 +252,8 @@ void TestActivation::handOver_data() {
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("damaged"); // the medium handed over cannot be opened
     QTest::newRow("launch, none running") << false << Way::Launch << false;
+    QTest::newRow("launch, running") << true << Way::Launch << false;
+    QTest::newRow("launch a damaged sheet, running") << true << Way::Launch << true;
     QTest::newRow("second start") << true << Way::SecondStart << false;
 }
 

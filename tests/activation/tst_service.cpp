@@ -5,15 +5,19 @@
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
 #include "TestMain.h"
+#include "ToneProbe.h"
 #include "activation/ApplicationService.h"
 #include "forms/Unit1.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
+#include "mci/TimeFormat.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -47,10 +51,13 @@ private slots:
     void initTestCase();
     void activateShowsTheHiddenWindow();
     void unknownActionIsAnError();
+    void openPutsTheDiscInThePlayer_data();
+    void openPutsTheDiscInThePlayer();
 
 private:
     QTemporaryDir folder_;
-    testsupport::DiscImage disc_{QStringList{"0:20", "0:20"}};
+    testsupport::DiscImage disc_{QStringList{"0:20", "0:20", "0:20"}};
+    std::unique_ptr<testsupport::ToneProbe> probe_;
     std::unique_ptr<ApplicationService> service_;
 };
 
@@ -61,6 +68,8 @@ void TestApplicationService::initTestCase() {
     service_ = std::make_unique<ApplicationService>();
     QCOMPARE(service_->Claimed(), ApplicationService::Claim::Owned);
     service_->Attach(Form1);
+    probe_ = std::make_unique<testsupport::ToneProbe>();
+    QVERIFY2(probe_->isReady(), probe_->error().c_str());
 }
 
 // As a left click on the tray icon: the 500 ms tick first, then the window.
@@ -80,6 +89,49 @@ void TestApplicationService::unknownActionIsAnError() {
     QVERIFY(action.code != 0);
     QVERIFY2(action.output.contains(QStringLiteral("no action named \"play\"")),
              qPrintable(action.output));
+    QCOMPARE(boxes.Count(), 0);
+}
+
+void TestApplicationService::openPutsTheDiscInThePlayer_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("a cue sheet") << false;
+    QTest::newRow("a damaged cue sheet") << true;
+}
+
+// The old disc plays its track 2; the new one is 7 s long where the old one's tracks last 20 s.
+void TestApplicationService::openPutsTheDiscInThePlayer() {
+    QFETCH(bool, damaged);
+    const testsupport::DiscImage fresh(QStringList{"0:07", "0:20"});
+    QVERIFY2(fresh.isValid(), qPrintable(fresh.error()));
+    const QString sheet = folder_.filePath(QStringLiteral("damaged.cue"));
+    QFile file(sheet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("FILE \"nowhere.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    file.close();
+    Form1->MediaPlayer1->Load(disc_.cuePath());
+    Form1->SpeedButton_PlayClick(Form1->SpeedButton_Play);
+    Form1->SpeedButton_NextClick(Form1->SpeedButton_Next);
+    QVERIFY(probe_->waitForTrack(2, 5000));
+
+    ErrorBoxWatcher boxes;
+    const QString medium = damaged ? sheet : fresh.cuePath();
+    const Outcome launch =
+        GApplication({"launch", "io.github.qmaru", QUrl::fromLocalFile(medium).toString()});
+    QCOMPARE(launch.code, 0);
+    if (damaged) {
+        QTRY_COMPARE(boxes.Count(), 1);
+        QVERIFY2(boxes.Texts().constFirst().contains(sheet), qPrintable(boxes.Texts().join(u'\n')));
+        QTest::qWait(1000); // a tick or two, and no second box
+        QVERIFY(Form1->Label_Window->Caption().startsWith(QStringLiteral("Track 2  Time ")));
+        QVERIFY(probe_->waitForTrack(2, 3000));
+        QCOMPARE(boxes.Count(), 1);
+        return;
+    }
+    // The hand-over runs from the event loop: the status line first, then the sink.
+    QTRY_VERIFY(Form1->Label_Window->Caption().startsWith(QStringLiteral("Track 1  Time 0:")));
+    QVERIFY(probe_->waitForTrack(1, 5000));
+    QCOMPARE(Form1->PlayFlag, 1);
+    QCOMPARE(mci::MsfSecond(Form1->MediaPlayer1->TrackLength(1)), 7u);
     QCOMPARE(boxes.Count(), 0);
 }
 
