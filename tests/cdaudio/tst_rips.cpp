@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cmath>
 #include <numbers>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -58,6 +59,8 @@ private slots:
     void badSheets();
     void embeddedSheets_data();
     void embeddedSheets();
+    void soundFilesRefused_data();
+    void soundFilesRefused();
     void encodings_data();
     void encodings();
     void shortFileIsSilenceAfter();
@@ -396,6 +399,47 @@ void TestRips::embeddedSheets() {
         if (read.mid(at, kSectorBytes) != disc.mid(at, kSectorBytes))
             QFAIL(qPrintable(QStringLiteral("sector %1 differs from the .bin").arg(lsn)));
     }
+}
+
+void TestRips::soundFilesRefused_data() {
+    QTest::addColumn<int>("format"); // libsndfile's
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("error"); // %1: the file
+    QTest::newRow("AIFF") << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << 2
+                          << "Cannot open \"%1\": it is AIFF (Apple/SGI) audio, and only FLAC and "
+                             "WAV files open as a disc.";
+    QTest::newRow("Ogg Vorbis")
+        << (SF_FORMAT_OGG | SF_FORMAT_VORBIS) << 2
+        << "Cannot open \"%1\": it is OGG (OGG Container format) audio, and "
+           "only FLAC and WAV files open as a disc.";
+    QTest::newRow("24-bit FLAC") << (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) << 2
+                                 << "Cannot open \"%1\" as a disc: it is not CD audio (44100 Hz, 2 "
+                                    "channels, 24-bit; only 44.1 kHz 16-bit stereo plays).";
+    QTest::newRow("mono WAV") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 1
+                              << "Cannot open \"%1\" as a disc: it is not CD audio (44100 Hz, 1 "
+                                 "channel, 16-bit; only 44.1 kHz 16-bit stereo plays).";
+}
+
+void TestRips::soundFilesRefused() {
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("sound"); // named for no format: what it holds decides
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY2(file, sf_strerror(nullptr));
+    const auto tone = WaveFile::tone(1000, 44100);
+    sf_writef_short(file, tone.data(), sf_count_t(tone.size()) / 2 / channels);
+    QCOMPARE(sf_close(file), 0);
+
+    std::string why;
+    QVERIFY(!openMedium(path.toStdString(), &why));
+    QCOMPARE(QString::fromStdString(why), error.arg(path));
 }
 
 void TestRips::encodings_data() {
