@@ -107,8 +107,9 @@ bool RipWriter::write(const std::string& binPath, const std::string& cuePath, co
     const bool embed = options_.embed != RipOptions::Embed::None;
     if (embed &&
         (files.size() != 1 || options_.format != "flac" || options_.pregapCommands || hasData)) {
-        error = "--rip-embed: one FLAC of audio tracks, pregaps as INDEX 00 (a CUESHEET block "
-                "has no PREGAP)";
+        ::unlink(binPath.c_str());
+        error = "--rip-embed: needs --rip one, FLAC, audio tracks alone and pregaps as INDEX 00 "
+                "(a CUESHEET block has no PREGAP)";
         return false;
     }
 
