@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QEventLoop>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QWindow>
 #include <csignal>
 #include <unistd.h>
@@ -22,11 +24,19 @@ extern "C" void EndSession(int) {
     _exit(0);
 }
 
+// The program icon, XPM: the reader built into Qt Gui, with no image plugin asked (a file name
+// alone has QIcon ask the MIME database and every plugin what the file is).
+QIcon ReadIcon() {
+    QImageReader reader(QStringLiteral(":/MAINICON"), "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-    , icon_(QStringLiteral(":/MAINICON")) {
+    , icon_(ReadIcon()) {
     Application = this;
     setQuitOnLastWindowClosed(false);
     setWindowIcon(icon_);

@@ -3,6 +3,7 @@
 #include "Strings.h"
 #include "TApplication.h"
 #include "TFont.h"
+#include "TLabel.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -224,6 +225,16 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous() && Application)
         Application->UpdateTaskbarEntry();
+}
+
+void TForm::setVisible(bool visible) {
+    // The labels' auto sizes, deferred until now, before anything is laid out or painted.
+    if (visible && !everShown_) {
+        everShown_ = true;
+        for (TLabel* label : findChildren<TLabel*>())
+            label->FormShowing();
+    }
+    QWidget::setVisible(visible);
 }
 
 void TForm::hideEvent(QHideEvent* event) {

@@ -45,6 +45,8 @@ public:
     TFont* Font() const { return font_; }
 
     bool Visible() const { return isVisible(); }
+    // Whether the form has been shown at least once.
+    bool EverShown() const { return everShown_; }
     void Show();
     void Hide();
     // Asks the form to close: a modal form ends its modal loop; any other runs OnClose and,
@@ -74,6 +76,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void ApplyWindowFlags();
@@ -91,5 +94,6 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
+    bool everShown_ = false;
     bool ownedByMainForm_ = true;
 };

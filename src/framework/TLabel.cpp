@@ -1,6 +1,7 @@
 #include "TLabel.h"
 
 #include "TFont.h"
+#include "TForm.h"
 
 #include <QPalette>
 
@@ -65,6 +66,9 @@ void TLabel::SetTransparent(bool transparent) {
 void TLabel::SetAutoSize(bool autoSize) {
     if (autoSize_ == autoSize)
         return;
+    // The size it would have had by now stays, as on a form already shown.
+    if (sizePending_)
+        SizeToCaption();
     autoSize_ = autoSize;
     AdjustBounds();
 }
@@ -84,9 +88,23 @@ void TLabel::FontChanged() {
     AdjustBounds();
 }
 
+void TLabel::FormShowing() {
+    if (sizePending_)
+        SizeToCaption();
+}
+
 void TLabel::AdjustBounds() {
     if (!autoSize_)
         return;
+    if (const auto* form = qobject_cast<const TForm*>(window()); form && !form->EverShown()) {
+        sizePending_ = true;
+        return;
+    }
+    SizeToCaption();
+}
+
+void TLabel::SizeToCaption() {
+    sizePending_ = false;
     // A wrapping label keeps its width and grows downwards; any other takes its text's size,
     // a right-aligned one keeping its right edge where it was.
     QRect bounds = geometry();

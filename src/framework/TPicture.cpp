@@ -168,6 +168,8 @@ void TPicture::LoadFromFile(const QString& fileName) {
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
+    // BMP is built into Qt Gui; guessing would load every image plugin to ask it.
+    reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(AllocationLimitMB);
     const QImage image = reader.read();
     if (image.isNull())
