@@ -100,6 +100,8 @@ private slots:
     void metadata();
     void transport();
     void quitEndsTheProgram();
+    void startMapsOnlyWhatTheWindowShows_data();
+    void startMapsOnlyWhatTheWindowShows();
     void runsOnWithoutMpris_data();
     void runsOnWithoutMpris();
 
@@ -238,6 +240,25 @@ void TestPlayerctl::quitEndsTheProgram() {
     QVERIFY(player.process().waitForFinished(10000));
     QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(player.process().exitCode(), 0);
+}
+
+void TestPlayerctl::startMapsOnlyWhatTheWindowShows_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the version dialog's Mincho face") << QStringLiteral("/ipamp.ttf");
+    QTest::newRow("an image plugin") << QStringLiteral("/imageformats/");
+    QTest::newRow("the MIME database") << QStringLiteral("/mime/mime.cache");
+}
+
+void TestPlayerctl::startMapsOnlyWhatTheWindowShows() {
+    QFETCH(QString, file);
+    Player player(folder_.path(), plain_.cuePath());
+    QVERIFY(player.waitForName());
+    QTest::qWait(1000); // the window shown and idle
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(player.pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    QVERIFY(mapped.contains(QStringLiteral("libQt6Widgets")));
+    QVERIFY2(!mapped.contains(file), qPrintable(file));
 }
 
 void TestPlayerctl::runsOnWithoutMpris_data() {
