@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace metadata {
 
@@ -41,8 +41,15 @@ QString MetadataCache::PathOf(const QString& fileName) const {
 }
 
 bool MetadataCache::IsDiscId(const QString& text) {
-    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
-    return id.match(text).hasMatch() && text != QLatin1String(".") && text != QLatin1String("..");
+    // Plain code rather than a regular expression: the player reads the cache at start.
+    if (text.isEmpty() || text.size() > 64 || text == QLatin1String(".") ||
+        text == QLatin1String(".."))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+               u == u'.' || u == u'_' || u == u'-';
+    });
 }
 
 std::optional<MetadataCache::Entry> MetadataCache::Load(const QString& discId) const {

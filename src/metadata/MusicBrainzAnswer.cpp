@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -35,11 +34,28 @@ QString Credit(const QJsonValue& value) {
     return text.left(kMaxText);
 }
 
+// Whether `text` has `pattern`'s shape: '9' for an ASCII digit, 'f' for a lower-case hex digit,
+// any other character for itself. Plain code rather than a regular expression, so that reading
+// the cache at start loads no PCRE2.
+bool HasShape(QStringView text, QLatin1StringView pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char p = pattern[i].toLatin1();
+        const bool digit = c >= u'0' && c <= u'9';
+        if (p == '9' ? !digit : p == 'f' ? !(digit || (c >= u'a' && c <= u'f')) : c != char16_t(p))
+            return false;
+    }
+    return true;
+}
+
 // "1990" counts as the start of 1990; anything else but a date is unknown and sorts last.
 QString SortableDate(const QJsonValue& value) {
-    static const QRegularExpression date(QStringLiteral("^\\d{4}(-\\d{2}(-\\d{2})?)?$"));
     QString text = value.toString();
-    if (!date.match(text).hasMatch())
+    if (!HasShape(text, QLatin1StringView("9999")) &&
+        !HasShape(text, QLatin1StringView("9999-99")) &&
+        !HasShape(text, QLatin1StringView("9999-99-99")))
         return QStringLiteral("~");
     while (text.size() < 10)
         text += QStringLiteral("-00").left(10 - text.size());
@@ -108,9 +124,7 @@ long long Distance(const QJsonArray& tracks, const DiscToc& toc) {
 } // namespace
 
 bool MusicBrainzAnswer::IsReleaseId(const QString& id) {
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
-    return uuid.match(id).hasMatch();
+    return HasShape(id, QLatin1StringView("ffffffff-ffff-ffff-ffff-ffffffffffff"));
 }
 
 MusicBrainzAnswer::Kind MusicBrainzAnswer::Parse(const QByteArray& json, const DiscToc& toc,
