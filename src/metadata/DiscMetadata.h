@@ -21,9 +21,10 @@ class LookupHelper;
 // MusicBrainz and the Cover Art Archive by the disc id (the only thing sent) and writes the
 // cache. Never waits: the answer arrives later through Changed(). A new disc ends the lookup of
 // the old one. Whatever the helper does, this side only reads the cache files it can check, and
-// a helper that died or wrote nothing is no answer. Helpers start a second apart, later while
-// the last one's service asked for a longer wait. QMARU_MUSICBRAINZ_URL and QMARU_COVERART_URL
-// (read by the helper) replace the services' base URLs.
+// a helper that died or wrote nothing is no answer. A helper starts no sooner than a second
+// after the last one ended, nor before the wait a service last asked of it has passed.
+// QMARU_MUSICBRAINZ_URL and QMARU_COVERART_URL (read by the helper) replace the services' base
+// URLs.
 class DiscMetadata : public QObject {
     Q_OBJECT
 public:
