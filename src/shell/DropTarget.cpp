@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -44,8 +45,11 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
+        // The data of a drag stays what it was when it came in.
+        if (event->type() == QEvent::DragEnter)
+            dragged_ = LocalFiles(drag->mimeData());
         // Copied, never moved: the files stay where they are.
-        if (window_->isEnabled() && !LocalFiles(drag->mimeData()).isEmpty() &&
+        if (window_->isEnabled() && !dragged_.isEmpty() &&
             (drag->possibleActions() & Qt::CopyAction)) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
@@ -54,9 +58,14 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    case QEvent::DragLeave:
+        dragged_.clear();
+        return false;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = LocalFiles(drop->mimeData());
+        // The files as the drag brought them in: asked for again now, a source still busy
+        // letting go (Qt's own among them) answers only after a long wait, and with nothing.
+        const QStringList files = std::exchange(dragged_, {});
         if (!window_->isEnabled() || files.isEmpty()) {
             drop->ignore();
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class QEvent;
 class TForm;
@@ -21,4 +22,5 @@ protected:
 
 private:
     TForm* window_;
+    QStringList dragged_; // the local files of the drag over the window
 };
