@@ -10,11 +10,11 @@ namespace cdaudio {
 
 namespace {
 
-bool isSheetName(const std::filesystem::path& path) {
+std::string extensionOf(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".cue" || extension == ".toc";
+    return extension;
 }
 
 } // namespace
@@ -23,10 +23,17 @@ std::string sheetInFolder(const std::string& folder, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code failed;
     std::vector<std::string> sheets;
+    std::vector<std::string> flacs; // each may carry its sheet inside
     for (fs::directory_iterator it(folder, failed), end; !failed && it != end;
          it.increment(failed)) {
-        if (isSheetName(it->path()) && it->is_regular_file(failed))
+        std::error_code notFile;
+        if (!it->is_regular_file(notFile))
+            continue;
+        const std::string extension = extensionOf(it->path());
+        if (extension == ".cue" || extension == ".toc")
             sheets.push_back(it->path().string());
+        else if (extension == ".flac")
+            flacs.push_back(it->path().string());
     }
     if (failed) {
         *error = "Cannot open \"" + folder + "\": " + failed.message() + ".";
@@ -34,9 +41,14 @@ std::string sheetInFolder(const std::string& folder, std::string* error) {
     }
     if (sheets.size() == 1)
         return sheets.front();
+    // A rip kept as one FLAC with its sheet embedded.
+    if (sheets.empty() && flacs.size() == 1)
+        return flacs.front();
     *error = "Cannot open \"" + folder + "\": the folder holds " +
-             (sheets.empty() ? std::string("no cue sheet") : "several cue sheets") +
-             ", and it must hold one.";
+             (!sheets.empty() ? std::string("several cue sheets")
+              : flacs.empty() ? std::string("no cue sheet")
+                              : std::string("several FLAC files and no cue sheet")) +
+             ", and it must hold one disc.";
     return {};
 }
 

@@ -357,6 +357,8 @@ void TestMediaPlayer::load_data() {
     QTest::newRow("a disc") << "disc" << true << QString();
     QTest::newRow("a disc, no device open") << "disc" << false << QString();
     QTest::newRow("its folder") << "folder" << true << QString();
+    QTest::newRow("a folder of one FLAC with its sheet inside")
+        << "flac folder" << true << QString();
     QTest::newRow("no such file") << "missing" << true << "no such drive or file";
     QTest::newRow("no such file, no device open") << "missing" << false << "no such drive or file";
     QTest::newRow("a damaged sheet") << "damaged" << true << "damaged.cue";
@@ -380,7 +382,16 @@ void TestMediaPlayer::load() {
         name = other.cuePath();
     else if (given == QStringLiteral("folder"))
         name = other.dirPath();
-    else if (given == QStringLiteral("damaged")) {
+    else if (given == QStringLiteral("flac folder")) {
+        DiscImage::Layout layout;
+        layout.lengths = {"4", "4"};
+        layout.options = {"--rip", "one", "--rip-embed", "block"};
+        const DiscImage rip(layout);
+        QVERIFY2(rip.isValid(), qPrintable(rip.error()));
+        QVERIFY(QDir(dir.path()).mkdir(given));
+        QVERIFY(QFile::copy(rip.dirPath() + QStringLiteral("/disc.flac"),
+                            QDir(name).filePath(QStringLiteral("album.flac"))));
+    } else if (given == QStringLiteral("damaged")) {
         name = dir.filePath(QStringLiteral("damaged.cue"));
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
