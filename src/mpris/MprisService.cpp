@@ -10,9 +10,11 @@
 #include "framework/TTimer.h"
 #include "mci/TimeFormat.h"
 #include "metadata/DiscMetadata.h"
+#include "shell/ShellApi.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QPointer>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +137,18 @@ void MprisService::JumpTo(const PlayerSnapshot& now, qint64 positionUs) {
 void MprisService::SetRepeat(bool on) {
     if (Now().repeat != on)
         Run([this] { form_->SpeedButton_RepeatClick(form_->SpeedButton_Repeat); });
+}
+
+void MprisService::OpenUri(const QString& uri) {
+    QString name;
+    if (!PathCreateFromUrl(uri, &name))
+        return;
+    form_->OpenMedia({name});
+    // Runs after the hand-over, which waits for the same: the new disc is told at once.
+    Application->PostOutsideModal([service = QPointer<MprisService>(this)] {
+        if (service)
+            service->Observe(false);
+    });
 }
 
 void MprisService::Raise() {

@@ -45,6 +45,9 @@ public:
     void Seek(qint64 offsetUs);
     void SetPosition(const QDBusObjectPath& trackId, qint64 positionUs);
     void SetRepeat(bool on);
+    // A file:// or cdda:// URI goes in the player as a disc handed over (TForm1::OpenMedia);
+    // the bus is told once it is in. Any other URI does nothing.
+    void OpenUri(const QString& uri);
     void Raise();
     void Quit();
 

@@ -67,3 +67,7 @@ void PlayerAdaptor::Seek(qlonglong Offset) {
 void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
     service_->SetPosition(TrackId, Position);
 }
+
+void PlayerAdaptor::OpenUri(const QString& Uri) {
+    service_->OpenUri(Uri);
+}

@@ -53,6 +53,7 @@ public slots:
     void Play();
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    void OpenUri(const QString& Uri);
 
 signals:
     void Seeked(qlonglong Position);

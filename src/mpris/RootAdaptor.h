@@ -24,8 +24,16 @@ public:
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Ｑ丸"); }
     QString DesktopEntry() const { return QStringLiteral("io.github.qmaru"); }
-    QStringList SupportedUriSchemes() const { return {}; }
-    QStringList SupportedMimeTypes() const { return {}; }
+    // What OpenUri takes: files, and the desktop's audio CD drives.
+    QStringList SupportedUriSchemes() const {
+        return {QStringLiteral("file"), QStringLiteral("cdda")};
+    }
+    // Cue sheets, cdrdao TOC files and FLAC files with their sheet inside, by their names in
+    // shared-mime-info; .bin and .nrg images have none there.
+    QStringList SupportedMimeTypes() const {
+        return {QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc"),
+                QStringLiteral("audio/flac")};
+    }
 
 public slots:
     void Raise();
