@@ -32,8 +32,8 @@ using testsupport::ToneProbe;
 
 namespace {
 
-// What is open while the disc is handed over.
-enum class Busy { Nothing, VersionDialog, TrackDialog, ErrorBox, TrayMenu };
+// What is open while the disc is handed over; NoDevice: nothing, and no device either.
+enum class Busy { Nothing, NoDevice, VersionDialog, TrackDialog, ErrorBox, TrayMenu };
 
 } // namespace
 
@@ -79,6 +79,11 @@ void TestHandOver::WhileBusy(Busy busy, ErrorBoxWatcher& boxes,
                              const std::function<void()>& during) {
     switch (busy) {
     case Busy::Nothing:
+        during();
+        return;
+    case Busy::NoDevice:
+        Form1->MediaPlayer1->Close();
+        QCOMPARE(Form1->MediaPlayer1->DeviceID(), mci::DeviceId(0));
         during();
         return;
     case Busy::VersionDialog: {
@@ -132,6 +137,7 @@ void TestHandOver::handOver_data() {
         << Busy::Nothing << QStringList{"gone.cue"} << false;
     QTest::newRow("none of several opens")
         << Busy::Nothing << QStringList{"gone.cue", "lost.cue"} << false;
+    QTest::newRow("no device open") << Busy::NoDevice << one << true;
     QTest::newRow("while the version dialog is open") << Busy::VersionDialog << one << true;
     QTest::newRow("while the track dialog is open") << Busy::TrackDialog << one << true;
     QTest::newRow("while an error box is up") << Busy::ErrorBox << one << true;
@@ -156,7 +162,7 @@ void TestHandOver::handOver() {
     ErrorBoxWatcher boxes;
     WhileBusy(busy, boxes, [&] {
         Form1->OpenMedia(names);
-        if (busy == Busy::Nothing)
+        if (busy == Busy::Nothing || busy == Busy::NoDevice)
             return;
         // The disc waits: the old one stays in the player as long as this loop runs.
         QTest::qWait(500);

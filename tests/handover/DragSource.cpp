@@ -1,0 +1,49 @@
+// qmaru-test-dragsource FILE...: a small window that, pressed with the first mouse button,
+// drags the files as file URLs, offering only to copy them, as a file manager does; so a test
+// drops files on a window through the X server's drag-and-drop protocol (XDND) from a real
+// drag source. Prints the action the drop target took ("copy" or "none") and exits with 0 once
+// the drag has ended.
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QStringList files)
+        : files_(std::move(files)) {
+        setWindowTitle(QStringLiteral("qmaru-test-dragsource"));
+        resize(120, 90);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& file : files_)
+            urls << QUrl::fromLocalFile(file);
+        mime->setUrls(urls);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        std::printf("%s\n", action == Qt::CopyAction ? "copy" : "none");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+private:
+    QStringList files_;
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    DragSource source(application.arguments().mid(1));
+    source.show();
+    return application.exec();
+}
