@@ -4,6 +4,7 @@
 #include "CdioLog.h"
 #include "CdioToc.h"
 #include "CueSheetText.h"
+#include "DriveChoice.h"
 #include "DriveMedium.h"
 #include "EmbeddedSheet.h"
 #include "ImageMedium.h"
@@ -21,15 +22,6 @@ std::unique_ptr<Medium> failWith(std::string* error, std::string text) {
     if (error)
         *error = std::move(text);
     return nullptr;
-}
-
-std::string defaultDevice() {
-    char* device = cdio_get_default_device(nullptr);
-    if (!device)
-        return {};
-    std::string name = device;
-    std::free(device);
-    return name;
 }
 
 // `name` is a cue sheet, or a sound file that is the disc its own sheet describes.
@@ -60,7 +52,7 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
             name = fromEnv;
     }
     if (name.empty()) {
-        name = defaultDevice();
+        name = DriveChoice::choose();
         if (name.empty())
             return failWith(error,
                             "No CD drive found (set QMARU_CDROM to a drive or a disc image).");

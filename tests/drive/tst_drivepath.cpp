@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -138,6 +139,9 @@ private slots:
     void neverLocked();
     void doorAfterTheLastClose_data();
     void doorAfterTheLastClose();
+    void whichDrive_data();
+    void whichDrive();
+    void noDriveAtAll();
     void cleanup();
 
 private:
@@ -146,6 +150,7 @@ private:
     std::unique_ptr<DriveControl> drive_;
     std::unique_ptr<ToneProbe> probe_;
     DiscImage tones_{QStringList{"0:05", "0:04", "0:06"}};
+    DiscImage twoTracks_{QStringList{"0:04", "0:04"}};
     DiscImage noise_{DiscImage::Layout{{"0:12"}, 0, 0, -1, {}, {}, 11}};
 };
 
@@ -153,6 +158,7 @@ void TestDrivePath::initTestCase() {
     QMARU_LISTEN_TO_RIG_SINK(probe_);
     QVERIFY2(tones_.isValid(), qPrintable(tones_.error()));
     QVERIFY2(noise_.isValid(), qPrintable(noise_.error()));
+    QVERIFY2(twoTracks_.isValid(), qPrintable(twoTracks_.error()));
     drive_ = std::make_unique<DriveControl>();
     QVERIFY2(drive_->isActive(), "run with LD_PRELOAD naming the simulated drive");
 }
@@ -514,6 +520,74 @@ void TestDrivePath::doorAfterTheLastClose() {
     QVERIFY(!drive_->locked());
     QVERIFY(!drive_->lockedAfterLastClose());
     drive_->closeTray();
+}
+
+void TestDrivePath::whichDrive_data() {
+    QTest::addColumn<int>("first");     // tracks of the disc in /dev/sr0; 0: none
+    QTest::addColumn<int>("second");    // in /dev/sr1
+    QTest::addColumn<QString>("named"); // what the open is given; empty: the program's choice
+    QTest::addColumn<int>("opened");    // the drive that plays
+    QTest::newRow("the disc in the second only") << 0 << 3 << QString() << 2;
+    QTest::newRow("discs in both: the first") << 2 << 3 << QString() << 1;
+    QTest::newRow("a disc in the first only") << 2 << 0 << QString() << 1;
+    QTest::newRow("no disc: the default drive") << 0 << 0 << QString() << 1;
+    QTest::newRow("the second named") << 2 << 3 << QStringLiteral("/dev/sr1") << 2;
+    QTest::newRow("the empty second named") << 2 << 0 << QStringLiteral("/dev/sr1") << 2;
+}
+
+// Two drives where the system's scan finds them: with none named, the first that holds an audio
+// disc plays, else the default drive opens (and plays the disc put in it); a named one opens.
+void TestDrivePath::whichDrive() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QString, named);
+    QFETCH(int, opened);
+    const QByteArray cdrom = qgetenv("QMARU_CDROM");
+    qunsetenv("QMARU_CDROM");
+    const auto restore = qScopeGuard([&] {
+        if (!cdrom.isNull())
+            qputenv("QMARU_CDROM", cdrom);
+    });
+    DriveControl one(QStringLiteral("/dev/sr0"));
+    DriveControl two(QStringLiteral("/dev/sr1"));
+    const auto discOf = [this](int tracks) {
+        return tracks == 2 ? twoTracks_.cuePath() : tones_.cuePath();
+    };
+    if (first)
+        one.insert(discOf(first));
+    if (second)
+        two.insert(discOf(second));
+
+    std::string error;
+    auto medium = openMedium(named.toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    Player player(std::move(medium));
+    int tracks = opened == 1 ? first : second;
+    if (tracks == 0) {
+        QCOMPARE(player.mode(), Mode::NotReady);
+        (opened == 1 ? one : two).insert(tones_.cuePath());
+        QTRY_COMPARE_WITH_TIMEOUT(player.mode(), Mode::Stopped, 5000);
+        tracks = 3;
+    }
+    const auto toc = player.toc();
+    QVERIFY(toc);
+    QCOMPARE(toc->tracks.size(), std::size_t(tracks));
+    QCOMPARE(player.play(toc->tracks.back().start), Result::Ok);
+    QVERIFY2(probe_->waitForTrack(tracks, 3000), "the drive's last track is not heard");
+    QCOMPARE(player.stop(), Result::Ok);
+}
+
+// With no drive anywhere the open fails and says so.
+void TestDrivePath::noDriveAtAll() {
+    const QByteArray cdrom = qgetenv("QMARU_CDROM");
+    qunsetenv("QMARU_CDROM");
+    const auto restore = qScopeGuard([&] {
+        if (!cdrom.isNull())
+            qputenv("QMARU_CDROM", cdrom);
+    });
+    std::string error;
+    QVERIFY(!openMedium({}, &error));
+    QVERIFY2(error.find("No CD drive found") != std::string::npos, error.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestDrivePath)

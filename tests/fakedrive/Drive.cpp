@@ -71,22 +71,25 @@ constexpr Drive::Sense kOk{};
 
 } // namespace
 
-Drive& Drive::get() {
-    static Drive* drive = new Drive; // never destroyed: exit handlers may still stat
-    return *drive;
+bool Drive::inside() {
+    return depth > 0;
 }
+
+Drive::Drive(std::string controlPath, unsigned unit)
+    : controlPath_(std::move(controlPath))
+    , unit_(unit) {}
 
 bool Drive::isNode(dev_t device, ino_t inode) const {
     return inode != 0 && inode == nodeInode_.load(std::memory_order_relaxed) &&
            device == nodeDevice_.load(std::memory_order_relaxed);
 }
 
-bool Drive::isNodeFd(int fd) const {
-    if (nodeInode_.load(std::memory_order_relaxed) == 0 || fd < 0)
+bool Drive::answersTo(const char* path, std::string& placeholder) {
+    const std::lock_guard lock(mutex_);
+    if (name_.empty() || name_ != path)
         return false;
-    struct stat st {};
-    return ::syscall(SYS_newfstatat, fd, "", &st, AT_EMPTY_PATH) == 0 &&
-           isNode(st.st_dev, st.st_ino);
+    placeholder = nodePath_;
+    return true;
 }
 
 void Drive::refresh() {
@@ -94,12 +97,8 @@ void Drive::refresh() {
         return;
     const Inside inside;
     const std::lock_guard lock(mutex_);
-    if (controlPath_.empty()) {
-        const char* path = std::getenv("FAKEDRIVE_CONTROL");
-        if (!path || !*path)
-            return;
-        controlPath_ = path;
-    }
+    if (controlPath_.empty())
+        return;
     struct stat st {};
     if (::syscall(SYS_newfstatat, AT_FDCWD, controlPath_.c_str(), &st, 0) != 0)
         return;
@@ -120,7 +119,22 @@ void Drive::refresh() {
     load(text);
 }
 
+void Drive::retire() {
+    const Inside inside; // the disc's image closes
+    const std::lock_guard lock(mutex_);
+    controlPath_.clear();
+    nodeInode_ = 0;
+    nodeDevice_ = 0;
+    nodePath_.clear();
+    name_.clear();
+    logPath_.clear();
+    disc_ = Disc();
+    fds_.clear();
+    blockingFds_.clear();
+}
+
 void Drive::load(const std::string& text) {
+    name_.clear();
     jitter_ = 0;
     unreadable_.clear();
     scratches_.clear();
@@ -143,7 +157,10 @@ void Drive::load(const std::string& text) {
             if (::syscall(SYS_newfstatat, AT_FDCWD, path.c_str(), &st, 0) == 0) {
                 nodeDevice_ = st.st_dev;
                 nodeInode_ = st.st_ino;
+                nodePath_ = path;
             }
+        } else if (key == "name") {
+            words >> name_;
         } else if (key == "log") {
             words >> logPath_;
         } else if (key == "jitter") {

@@ -14,19 +14,30 @@
 
 namespace fakedrive {
 
-// One simulated optical drive behind a placeholder file, configured by the control file that
-// $FAKEDRIVE_CONTROL names (see DriveControl.h for its lines). It answers the CD-ROM ioctls and
-// the MMC packet commands of Linux's sr driver, and appends what a test wants to see (speed
-// commands, lock changes, ejects) to the control's log file.
+// One simulated optical drive behind a placeholder file, configured by its control file (see
+// DriveControl.h for its lines); Drives keeps one for each control file of the process. It
+// answers the CD-ROM ioctls and the MMC packet commands of Linux's sr driver, and appends what a
+// test wants to see (speed commands, lock changes, ejects) to the control's log file.
 class Drive {
 public:
-    static Drive& get();
+    // The drive of one control file; `unit` tells it from the others: its minor device number.
+    Drive(std::string controlPath, unsigned unit);
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
 
+    // Whether this thread is inside a drive: the drive's own calls (reading the image, its log)
+    // must not come back into the drives.
+    static bool inside();
     // Rereads the control file if it changed (one stat); called from every entry point.
     void refresh();
+    // The control file is gone from the process's list: the drive answers nothing any more.
+    void retire();
+    const std::string& controlPath() const { return controlPath_; } // constant until retire()
+    unsigned unit() const { return unit_; }
     // Whether the (device, inode) pair is the placeholder's: lock-free, for the stat family.
     bool isNode(dev_t device, ino_t inode) const;
-    bool isNodeFd(int fd) const;
+    // The placeholder, if the drive answers to the device name `path` (e.g. /dev/sr1) too.
+    bool answersTo(const char* path, std::string& placeholder);
 
     // Before the real open of the placeholder: 0, or the errno the kernel would give.
     int openError(int flags);
@@ -68,12 +79,15 @@ private:
 
     std::mutex mutex_;
     std::string controlPath_;
+    const unsigned unit_;
     struct timespec controlTime_ {};
     ino_t controlInode_ = 0;
     off_t controlSize_ = -1;
 
     std::atomic<dev_t> nodeDevice_{0};
     std::atomic<ino_t> nodeInode_{0};
+    std::string nodePath_;
+    std::string name_; // the device name it answers to besides the placeholder's
     std::string logPath_;
 
     // what the test configured

@@ -4,16 +4,30 @@
 #include <QSaveFile>
 #include <sys/stat.h>
 
-DriveControl::DriveControl() {
+namespace {
+
+constexpr char kControlList[] = "FAKEDRIVE_CONTROL";
+
+} // namespace
+
+DriveControl::DriveControl(const QString& name)
+    : name_(name) {
     QFile placeholder(node());
     placeholder.open(QIODevice::WriteOnly);
     placeholder.close();
-    qputenv("FAKEDRIVE_CONTROL", dir_.filePath(QStringLiteral("control")).toUtf8());
-    write();
+    write(); // before the library sees it in the list
+    QStringList list = qEnvironmentVariable(kControlList).split(u':', Qt::SkipEmptyParts);
+    list << dir_.filePath(QStringLiteral("control"));
+    qputenv(kControlList, list.join(u':').toUtf8());
 }
 
 DriveControl::~DriveControl() {
-    qunsetenv("FAKEDRIVE_CONTROL");
+    QStringList list = qEnvironmentVariable(kControlList).split(u':', Qt::SkipEmptyParts);
+    list.removeAll(dir_.filePath(QStringLiteral("control")));
+    if (list.isEmpty())
+        qunsetenv(kControlList);
+    else
+        qputenv(kControlList, list.join(u':').toUtf8());
 }
 
 bool DriveControl::isActive() const {
@@ -146,6 +160,8 @@ void DriveControl::write() {
     control.open(QIODevice::WriteOnly);
     QStringList lines;
     lines << QStringLiteral("node ") + node() << QStringLiteral("log ") + dir_.filePath("log");
+    if (!name_.isEmpty())
+        lines << QStringLiteral("name ") + name_;
     for (const QString& action : actions_)
         lines << QStringLiteral("action ") + action;
     lines << faults_;

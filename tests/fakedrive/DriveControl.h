@@ -4,11 +4,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// The test's side of the simulated drive (libqmaru_fakedrive.so, loaded with LD_PRELOAD): a
+// The test's side of a simulated drive (libqmaru_fakedrive.so, loaded with LD_PRELOAD): a
 // placeholder file that the program opens as its CD drive, and the control file that says what
-// the drive holds and how it misbehaves. The library rereads the control file whenever it
+// the drive holds and how it misbehaves. Each DriveControl is one more drive of the process and
+// of the programs it starts: $FAKEDRIVE_CONTROL lists the control files. Make and drop them while
+// no other thread of the test opens files. The library rereads a control file whenever it
 // changes; its lines:
 //   node PATH                  the placeholder
+//   name DEVICE                a device name the drive answers to as well, e.g. /dev/sr1
 //   log PATH                   where the drive appends what it was asked to do
 //   action VERB [ARG]          done once, in order: insert IMAGE, remove, open, close
 //   jitter N                   each read lands up to N stereo samples off
@@ -20,7 +23,10 @@
 //   trace-reads                log every audio read
 class DriveControl {
 public:
-    DriveControl(); // an empty drive with its tray closed
+    // An empty drive with its tray closed. With a `name` (e.g. /dev/sr1) the drive is also that
+    // device node, where the system's scan for drives finds it; while any drive runs, the
+    // process sees no real one.
+    explicit DriveControl(const QString& name = {});
     ~DriveControl();
     DriveControl(const DriveControl&) = delete;
     DriveControl& operator=(const DriveControl&) = delete;
@@ -28,6 +34,8 @@ public:
     // Whether this process runs with the library preloaded: the placeholder is a block device.
     bool isActive() const;
     QString node() const { return dir_.filePath(QStringLiteral("sr0")); }
+    // The name the drive answers to as well, or the placeholder.
+    QString device() const { return name_.isEmpty() ? node() : name_; }
     static QString library();
     // What LD_PRELOAD must hold for a program to run on the drive (the sanitizers first).
     static QString preload();
@@ -63,6 +71,7 @@ private:
     void write();
 
     QTemporaryDir dir_;
+    QString name_;
     QStringList actions_;
     QStringList faults_;
 };
