@@ -48,7 +48,7 @@ Player::Player(std::unique_ptr<Medium> medium)
     , events_(medium_ && medium_->changeFd() >= 0)
     , lastProbe_(Clock::now())
     , buffer_(kBufferBytes)
-    , sound_([this] { onSoundEvent(); }) {
+    , sound_([this] { onSoundEvent(); }, [this](double linear) { onSoundVolume(linear); }) {
     if (medium_) {
         const auto tray = medium_->tray();
         std::optional<Toc> toc;
@@ -197,12 +197,41 @@ TrackText Player::trackText(int number) const {
     return it == text_.end() ? TrackText{} : it->second;
 }
 
+double Player::volume() const {
+    const Mutex::Lock lock(mutex_);
+    return volume_;
+}
+
+void Player::setVolume(double linear) {
+    {
+        const Mutex::Lock lock(mutex_);
+        volume_ = std::max(linear, 0.0);
+        volumeWanted_ = volume_;
+    }
+    audioWake_.notifyOne();
+}
+
 void Player::setPlayEndedCallback(std::function<void(bool finished)> callback) {
     const Mutex::Lock lock(mutex_);
     callback_ = std::move(callback);
 }
 
 // ---- audio thread ----
+
+void Player::onSoundVolume(double linear) {
+    const Mutex::Lock lock(mutex_);
+    if (!volumeWanted_ && !volumeApplying_)
+        volume_ = linear;
+}
+
+void Player::applyVolume() {
+    const double linear = *std::exchange(volumeWanted_, std::nullopt);
+    volumeApplying_ = true;
+    mutex_.unlock();
+    sound_.setVolume(linear);
+    mutex_.lock();
+    volumeApplying_ = false;
+}
 
 void Player::onSoundEvent() {
     {
@@ -229,11 +258,15 @@ void Player::audioLoop() {
     {
         const Mutex::Lock lock(mutex_);
         for (;;) {
-            while (!quit_ && command_ == Command::None &&
+            while (!quit_ && command_ == Command::None && !volumeWanted_ &&
                    !(playing_ && (soundEvent_ || abortPlay_)))
                 audioWake_.wait(mutex_);
             if (quit_)
                 break;
+            if (volumeWanted_) {
+                applyVolume();
+                continue;
+            }
             if (command_ != Command::None) {
                 const Command command = std::exchange(command_, Command::None);
                 const std::uint64_t seq = commandSeq_;

@@ -41,6 +41,10 @@ namespace cdaudio {
 // The sound server is reached lazily on the first play (PULSE_SERVER etc. from the
 // environment) and again after it went away. A stopped player holds no stream.
 //
+// The volume is the stream's own in the sound server (see SoundOutput), as the desktop's mixer
+// shows and sets it for the player; while no stream exists it is the one the last stream had or
+// the last setVolume() asked for, and the next stream starts with it.
+//
 // Threads. The caller's thread (the program's user-interface thread; the public members are safe
 // from any thread, and commands wait for each other) only reads and writes the state under
 // `mutex_`. The disc thread (discLoop) alone calls the Medium and appends to the buffer. The audio
@@ -77,6 +81,12 @@ public:
     // The CD-Text of track `number` (0: the disc), read with the TOC; empty fields where the
     // disc has none.
     TrackText trackText(int number) const;
+    // A linear factor of the amplitude: 1 plays the disc as it is; 1 until a stream or a
+    // setVolume() told otherwise.
+    double volume() const;
+
+    // Returns at once; the audio thread hands the volume to the stream, or keeps it for the next.
+    void setVolume(double linear);
 
     // Called once on the audio thread when a play ends: finished=true at the end of the disc,
     // false when stopped/superseded/failed. Must only record and signal. The end of a play that
@@ -102,7 +112,10 @@ private:
     void service() REQUIRES(mutex_, audioRole_);
     // Drops the lock: pauses and closes the stream, and again to call the play-ended callback.
     void endPlay(bool finished, bool keepPosition) REQUIRES(mutex_, audioRole_);
-    void onSoundEvent() EXCLUDES(mutex_); // libpulse's thread
+    // Drops the lock: hands the wanted volume to the sound output.
+    void applyVolume() REQUIRES(mutex_, audioRole_);
+    void onSoundEvent() EXCLUDES(mutex_);               // libpulse's thread
+    void onSoundVolume(double linear) EXCLUDES(mutex_); // libpulse's thread
     std::int64_t heardFrames(Clock::time_point now) const REQUIRES(mutex_);
     // Inside sound_.write(), with the mainloop lock held.
     std::size_t fillFromBuffer(std::byte* out, std::size_t max, bool& ended) EXCLUDES(mutex_);
@@ -172,6 +185,12 @@ private:
     std::int64_t heardUsec_ GUARDED_BY(mutex_) = 0;
     Clock::time_point heardAt_ GUARDED_BY(mutex_);
     bool heardRunning_ GUARDED_BY(mutex_) = false;
+
+    // the volume: as last set or heard of; one set and not yet handed on is the audio thread's
+    // to apply, and until it is, what the server said before does not count
+    double volume_ GUARDED_BY(mutex_) = 1.0;
+    std::optional<double> volumeWanted_ GUARDED_BY(mutex_);
+    bool volumeApplying_ GUARDED_BY(mutex_) = false;
 
     // Copied under the lock and called without it, on the audio thread.
     std::function<void(bool)> callback_ GUARDED_BY(mutex_);

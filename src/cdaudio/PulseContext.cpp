@@ -1,6 +1,7 @@
 #include "PulseContext.h"
 
 #include <pulse/proplist.h>
+#include <pulse/subscribe.h>
 
 namespace cdaudio {
 namespace {
@@ -19,6 +20,7 @@ pa_context* newContext(pa_mainloop_api* api, const char* appName) {
 
 void closePulseContext(pa_context* context) noexcept {
     pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
     pa_context_disconnect(context);
     pa_context_unref(context);
 }

@@ -6,7 +6,7 @@
 
 namespace cdaudio {
 
-// Drops the context's state callback, disconnects and unrefs it.
+// Drops the context's callbacks, disconnects and unrefs it.
 void closePulseContext(pa_context* context) noexcept;
 
 // Owns a pa_context: disconnects and unrefs it on destruction. Move-only; create, use and

@@ -30,8 +30,9 @@ void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user
 
 } // namespace
 
-SoundOutput::SoundOutput(Event onEvent)
-    : onEvent_(std::move(onEvent)) {}
+SoundOutput::SoundOutput(Event onEvent, VolumeChanged onVolume)
+    : onEvent_(std::move(onEvent))
+    , onVolume_(std::move(onVolume)) {}
 
 SoundOutput::~SoundOutput() {
     if (loop_) {
@@ -67,6 +68,40 @@ void SoundOutput::onSuccess(pa_stream*, int, void* self) {
     static_cast<SoundOutput*>(self)->notify();
 }
 
+void SoundOutput::onSubscription(pa_context*, pa_subscription_event_type_t type,
+                                 std::uint32_t index, void* self) {
+    auto* output = static_cast<SoundOutput*>(self);
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+        (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE)
+        return;
+    if (output->stream_ && output->stream_.state() == PA_STREAM_READY &&
+        index == pa_stream_get_index(output->stream_.get()))
+        output->askVolume();
+}
+
+void SoundOutput::onSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* self) {
+    auto* output = static_cast<SoundOutput*>(self);
+    if (eol != 0) { // the end of one answer, with or without the stream in it
+        ++output->volumeAnswered_;
+        return;
+    }
+    if (!info || output->volumeAnswered_ < output->askedBeforeSet_)
+        return;
+    const pa_volume_t volume = pa_cvolume_max(&info->volume);
+    if (output->volume_ == volume)
+        return;
+    output->volume_ = volume;
+    if (output->onVolume_)
+        output->onVolume_(pa_sw_volume_to_linear(volume));
+}
+
+void SoundOutput::askVolume() {
+    const PulseOperation ask(pa_context_get_sink_input_info(
+        context_.get(), pa_stream_get_index(stream_.get()), onSinkInput, this));
+    if (ask)
+        ++volumeAsked_;
+}
+
 template <class Done> bool SoundOutput::waitLocked(Done done, std::chrono::milliseconds timeout) {
     if (done())
         return true;
@@ -87,6 +122,7 @@ void SoundOutput::resetLocked() noexcept {
     drain_.reset();
     stream_.reset();
     context_.reset();
+    volumeAsked_ = volumeAnswered_ = askedBeforeSet_ = 0; // no answer comes any more
 }
 
 bool SoundOutput::connect(std::chrono::milliseconds timeout) {
@@ -143,7 +179,11 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(stream_.get(), nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    pa_cvolume volume{};
+    if (volume_)
+        pa_cvolume_set(&volume, kSpec.channels, *volume_);
+    if (pa_stream_connect_playback(stream_.get(), nullptr, &attr, flags,
+                                   volume_ ? &volume : nullptr, nullptr) < 0) {
         stream_.reset();
         return false;
     }
@@ -157,6 +197,14 @@ bool SoundOutput::openStream(std::chrono::milliseconds timeout) {
         stream_.reset();
         return false;
     }
+    // The mixer's changes to the stream from now on, and the volume the server gave it.
+    pa_context_set_subscribe_callback(context_.get(), onSubscription, this);
+    const PulseOperation subscribe(
+        pa_context_subscribe(context_.get(), PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    // PipeWire's session manager restores a volume of its own over the one given at connect.
+    if (std::exchange(volumeForNext_, false))
+        sendVolume();
+    askVolume();
     return true;
 }
 
@@ -166,6 +214,11 @@ void SoundOutput::closeStream() noexcept {
     const PulseMainloop::Lock lock(loop_);
     drain_.reset();
     stream_.reset();
+    // Other programs' streams are none of ours: no wakeups for them while we play nothing.
+    if (context_ && context_.state() == PA_CONTEXT_READY) {
+        const PulseOperation unsubscribe(
+            pa_context_subscribe(context_.get(), PA_SUBSCRIPTION_MASK_NULL, nullptr, nullptr));
+    }
 }
 
 void SoundOutput::disconnect() noexcept {
@@ -253,6 +306,24 @@ void SoundOutput::startDrain() {
 bool SoundOutput::drained() {
     const PulseMainloop::Lock lock(loop_);
     return drain_.done();
+}
+
+void SoundOutput::setVolume(double linear) {
+    if (!loop_)
+        return;
+    const PulseMainloop::Lock lock(loop_);
+    volume_ = pa_sw_volume_from_linear(linear);
+    volumeForNext_ = !stream_ || stream_.state() != PA_STREAM_READY;
+    if (!volumeForNext_)
+        sendVolume();
+}
+
+void SoundOutput::sendVolume() {
+    pa_cvolume volume{};
+    pa_cvolume_set(&volume, kSpec.channels, *volume_);
+    const PulseOperation set(pa_context_set_sink_input_volume(
+        context_.get(), pa_stream_get_index(stream_.get()), &volume, nullptr, nullptr));
+    askedBeforeSet_ = volumeAsked_;
 }
 
 } // namespace cdaudio

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -216,6 +217,8 @@ Error CdAudioDevice::Execute(Command command, std::uint32_t flags, Params& param
         return Info(flags, params);
     case Command::Load:
         return Load(flags, params);
+    case Command::SetAudio:
+        return SetAudio(flags, params);
     }
     return MCIERR_UNRECOGNIZED_COMMAND;
 }
@@ -284,6 +287,19 @@ Error CdAudioDevice::Set(std::uint32_t flags, const Params& params) {
     return 0;
 }
 
+Error CdAudioDevice::SetAudio(std::uint32_t flags, const Params& params) {
+    if (!(flags & MCI_DGV_SETAUDIO_ITEM))
+        return MCIERR_MISSING_PARAMETER;
+    if (params.item != MCI_DGV_SETAUDIO_VOLUME)
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    if (!(flags & MCI_DGV_SETAUDIO_VALUE))
+        return MCIERR_MISSING_PARAMETER;
+    if (params.value > kVolumeFull)
+        return MCIERR_OUTOFRANGE;
+    player_->setVolume(double(params.value) / kVolumeFull);
+    return 0;
+}
+
 Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
     if (!(flags & MCI_STATUS_ITEM))
         return MCIERR_MISSING_PARAMETER;
@@ -310,6 +326,9 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
         return 0;
     case MCI_STATUS_READY:
         params.returnValue = mode != cdaudio::Mode::NotReady && mode != cdaudio::Mode::Open;
+        return 0;
+    case MCI_DGV_STATUS_VOLUME:
+        params.returnValue = std::uint32_t(std::lround(player_->volume() * kVolumeFull));
         return 0;
     default:
         break;

@@ -45,6 +45,7 @@ private:
     Error StartPlay(std::optional<cdaudio::Lsn> from);
     Error Seek(std::uint32_t flags, const Params& params);
     Error Set(std::uint32_t flags, const Params& params);
+    Error SetAudio(std::uint32_t flags, const Params& params);
     Error Status(std::uint32_t flags, Params& params);
     Error DeviceCaps(std::uint32_t flags, Params& params);
     Error Info(std::uint32_t flags, Params& params);

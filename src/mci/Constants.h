@@ -8,7 +8,7 @@ namespace mci {
 using DeviceId = std::uint32_t;
 using Error = std::uint32_t; // 0: success
 
-enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps, Info, Load };
+enum class Command { Open, Close, Play, Stop, Seek, Set, Status, GetDevCaps, Info, Load, SetAudio };
 
 // Flags valid with every command.
 inline constexpr std::uint32_t MCI_NOTIFY = 0x00000001;
@@ -33,6 +33,15 @@ inline constexpr std::uint32_t MCI_SEEK_TO_END = 0x00000200;
 inline constexpr std::uint32_t MCI_SET_DOOR_OPEN = 0x00000100;
 inline constexpr std::uint32_t MCI_SET_DOOR_CLOSED = 0x00000200;
 inline constexpr std::uint32_t MCI_SET_TIME_FORMAT = 0x00000400;
+
+// SetAudio: the level of the device's own sound, as the digital-video devices take it: item
+// MCI_DGV_SETAUDIO_VOLUME, value 0 (silent) to kVolumeFull (the disc as it is). Status reads it
+// back as MCI_DGV_STATUS_VOLUME, more than kVolumeFull where the desktop's mixer boosts it.
+inline constexpr std::uint32_t MCI_DGV_SETAUDIO_ITEM = 0x00800000;
+inline constexpr std::uint32_t MCI_DGV_SETAUDIO_VALUE = 0x01000000;
+inline constexpr std::uint32_t MCI_DGV_SETAUDIO_VOLUME = 0x00004002;
+inline constexpr std::uint32_t MCI_DGV_STATUS_VOLUME = 0x00004019;
+inline constexpr std::uint32_t kVolumeFull = 1000;
 
 // Info: the CD-Text of a track (MCI_TRACK; track 0 is the disc), from the CD audio driver.
 inline constexpr std::uint32_t MCI_INFO_TITLE = 0x00010000;

@@ -19,9 +19,10 @@ struct Params {
     DeviceId deviceId = 0;         // Open: the new device
     std::uint32_t from = 0;        // Play, MCI_FROM
     std::uint32_t to = 0;          // Play and Seek, MCI_TO
-    std::uint32_t item = 0;        // Status, GetDevCaps
+    std::uint32_t item = 0;        // Status, GetDevCaps, SetAudio
     std::uint32_t track = 0;       // Status, MCI_TRACK
     std::uint32_t timeFormat = 0;  // Set, MCI_SET_TIME_FORMAT
+    std::uint32_t value = 0;       // SetAudio, MCI_DGV_SETAUDIO_VALUE
     std::uint32_t returnValue = 0; // Status, GetDevCaps
     QString returnText;            // Info
 };

@@ -8,6 +8,7 @@
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
+#include "mci/Mci.h"
 #include "mci/TimeFormat.h"
 #include "metadata/DiscMetadata.h"
 #include "shell/ShellApi.h"
@@ -16,6 +17,8 @@
 #include <QDBusMessage>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -151,6 +154,20 @@ void MprisService::OpenUri(const QString& uri) {
     });
 }
 
+void MprisService::SetVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    const auto value = std::uint32_t(std::lround(std::clamp(volume, 0.0, 1.0) * mci::kVolumeFull));
+    Run([this, value] {
+        mci::Params params;
+        params.item = mci::MCI_DGV_SETAUDIO_VOLUME;
+        params.value = value;
+        mci::SendCommand(form_->MediaPlayer1->DeviceID(), mci::Command::SetAudio,
+                         mci::MCI_WAIT | mci::MCI_DGV_SETAUDIO_ITEM | mci::MCI_DGV_SETAUDIO_VALUE,
+                         params);
+    });
+}
+
 void MprisService::Raise() {
     Run([this] { form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN); });
 }
@@ -185,6 +202,8 @@ void MprisService::Observe(bool jumped) {
         changed.insert(QStringLiteral("Metadata"), TrackMetadata::Of(now));
     if (now.repeat != last_.repeat)
         changed.insert(QStringLiteral("LoopStatus"), now.LoopName());
+    if (now.volume != last_.volume)
+        changed.insert(QStringLiteral("Volume"), now.volume);
     if (now.HasDisc() != last_.HasDisc()) {
         for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"})
             changed.insert(QLatin1String(name), now.HasDisc());

@@ -16,9 +16,10 @@ class DiscMetadata;
 // Puts the player on the session bus as org.mpris.MediaPlayer2.qmaru, so that media keys and
 // desktop media controls drive it. Every command goes through the player window (the handler
 // of the matching button, or TForm1::JumpTo for a seek), entered through the application's
-// guard as a click is. Changes are looked for after each tick of the player's own timer and
-// right after each command, never more often.
-// Without a session bus, or with the name taken, it says so in one line on stderr and stays off.
+// guard as a click is; the volume, which the window has no control for, goes to its device as a
+// media control command (SetAudio). Changes, the mixer's to the volume among them, are looked for
+// after each tick of the player's own timer and right after each command, never more often. Without
+// a session bus, or with the name taken, it says so in one line on stderr and stays off.
 class MprisService : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,9 @@ public:
     // A file:// or cdda:// URI goes in the player as a disc handed over (TForm1::OpenMedia);
     // the bus is told once it is in. Any other URI does nothing.
     void OpenUri(const QString& uri);
+    // The stream's own volume in the sound server, linear in the amplitude: 0.5 halves it. Ｑ丸
+    // never amplifies: more than 1 is 1.
+    void SetVolume(double volume);
     void Raise();
     void Quit();
 

@@ -24,6 +24,14 @@ void PlayerAdaptor::SetLoopStatus(const QString& status) {
         service_->SetRepeat(false);
 }
 
+double PlayerAdaptor::Volume() const {
+    return service_->Now().volume;
+}
+
+void PlayerAdaptor::SetVolume(double volume) {
+    service_->SetVolume(volume);
+}
+
 QVariantMap PlayerAdaptor::Metadata() const {
     return TrackMetadata::Of(service_->Now());
 }

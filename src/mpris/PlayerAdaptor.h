@@ -30,11 +30,11 @@ public:
     QString PlaybackStatus() const;
     QString LoopStatus() const;
     void SetLoopStatus(const QString& status);
-    // The disc plays at its own speed and the sound server's volume is the desktop's.
+    // The disc plays at its own speed.
     double Rate() const { return 1.0; }
     void SetRate(double) {}
-    double Volume() const { return 1.0; }
-    void SetVolume(double) {}
+    double Volume() const;
+    void SetVolume(double volume);
     QVariantMap Metadata() const;
     qlonglong Position() const;
     bool CanGoNext() const { return HasDisc(); }

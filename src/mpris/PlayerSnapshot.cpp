@@ -31,6 +31,10 @@ PlayerSnapshot PlayerSnapshot::Take(TForm1& form) {
     const DeviceId device = player.DeviceID();
     if (device == 0)
         return s;
+    Params volume;
+    volume.item = MCI_DGV_STATUS_VOLUME;
+    if (SendCommand(device, Command::Status, MCI_WAIT | MCI_STATUS_ITEM, volume) == 0)
+        s.volume = double(volume.returnValue) / kVolumeFull;
     const TMPModes mode = player.Mode();
     if (mode == mpOpen || mode == mpNotReady)
         return s;

@@ -27,6 +27,7 @@ public:
     QString albumArtist;
     QString artUrl; // file:// URL of the front cover
     bool repeat = false;
+    double volume = 1.0; // the stream's own in the sound server, linear; 1 without a device
 
     bool HasDisc() const { return track != 0; }
     bool SameTrackAs(const PlayerSnapshot& other) const;

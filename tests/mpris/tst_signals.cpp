@@ -7,7 +7,9 @@
 #include "PlayerStartUp.h"
 #include "SkinFile.h"
 #include "TestMain.h"
+#include "ToneAnalysis.h"
 #include "ToneProbe.h"
+#include "ToolRun.h"
 #include "forms/Unit1.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
@@ -17,9 +19,15 @@
 #include "mpris/MprisService.h"
 
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,6 +39,23 @@ unsigned CurrentTrack() {
 
 QString TrackIdOf(const QVariantMap& metadata) {
     return metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+}
+
+// The player's stream in the sound server, as the desktop's mixer lists it; empty if none. The
+// player is this process, whose other stream (the probe's) is a recording.
+QString PlayersSinkInput() {
+    const QJsonDocument inputs = QJsonDocument::fromJson(
+        testsupport::runTool(QStringLiteral("pactl"),
+                             {QStringLiteral("--format=json"), QStringLiteral("list"),
+                              QStringLiteral("sink-inputs")})
+            .toUtf8());
+    for (const QJsonValue input : inputs.array()) {
+        const QJsonObject properties = input[QLatin1String("properties")].toObject();
+        if (properties[QLatin1String("application.process.id")].toString() ==
+            QString::number(QCoreApplication::applicationPid()))
+            return QString::number(input[QLatin1String("index")].toInteger());
+    }
+    return {};
 }
 
 } // namespace
@@ -54,9 +79,14 @@ private slots:
     void seekingIsAnnounced();
     void quietWhileNothingChanges_data();
     void quietWhileNothingChanges();
+    void volumeIsTheStreams_data();
+    void volumeIsTheStreams();
 
 private:
     void WaitTicks(int count);
+    // The level of the tone on the sink once it holds still (near `expected`, if given), or
+    // after 4 s.
+    double SteadyLevel(double expected = 0);
 
     testsupport::DiscImage disc_{QStringList{"0:20", "0:20", "0:20", "0:20"}};
     QTemporaryDir folder_;
@@ -312,6 +342,89 @@ void TestMprisSignals::quietWhileNothingChanges() {
     QCOMPARE(client_->signalsSeen().size(), 0);
     QCOMPARE(client_->property(QStringLiteral("PlaybackStatus")).toString(),
              playing ? QStringLiteral("Playing") : QStringLiteral("Paused"));
+}
+
+double TestMprisSignals::SteadyLevel(double expected) {
+    double level = 0;
+    const QDeadlineTimer deadline(4000);
+    do {
+        const double last =
+            std::exchange(level, testsupport::ToneAnalysis::level(probe_->record(300)));
+        const double near = expected > 0 ? expected : last;
+        if (qAbs(level - near) < 0.01 * near)
+            break;
+    } while (!deadline.hasExpired());
+    return level;
+}
+
+void TestMprisSignals::volumeIsTheStreams_data() {
+    QTest::addColumn<QString>("by");      // who sets it: MPRIS or the mixer, while playing
+    QTest::addColumn<QString>("setting"); // the MPRIS value, or the mixer's
+    QTest::addColumn<double>("linear");   // what MPRIS reads: the factor of the tone's level
+    QTest::newRow("MPRIS: a half") << "MPRIS"
+                                   << "0.5" << 0.5;
+    QTest::newRow("MPRIS: a quarter") << "MPRIS"
+                                      << "0.25" << 0.25;
+    QTest::newRow("MPRIS while stopped: a half") << "MPRIS while stopped"
+                                                 << "0.5" << 0.5;
+    QTest::newRow("the mixer: 50 %") << "mixer"
+                                     << "50%" << 0.125;
+}
+
+// Volume is the stream's own in the sound server: the tone on the sink falls by the factor set,
+// the mixer shows it and moves it, and the bus hears of every change.
+void TestMprisSignals::volumeIsTheStreams() {
+    QFETCH(QString, by);
+    QFETCH(QString, setting);
+    QFETCH(double, linear);
+    const QString volume = QStringLiteral("Volume");
+    // Back to full while the stream is there, so that no server remembers less for the next.
+    const auto full = qScopeGuard([&] {
+        if (Form1->MediaPlayer1->Mode() != mpPlaying)
+            Click(Form1->SpeedButton_Play);
+        client_->setProperty(volume, 1.0);
+        probe_->record(300);
+        Click(Form1->SpeedButton_Stop);
+    });
+    QCOMPARE(client_->property(volume).toDouble(), 1.0);
+    double before = 0;
+    double after = 0;
+    if (by == QLatin1String("MPRIS while stopped")) {
+        // Kept for the next stream, which starts with it.
+        QVERIFY(client_->setProperty(volume, setting.toDouble()));
+        QCOMPARE(client_->property(volume).toDouble(), linear);
+        Click(Form1->SpeedButton_Play);
+        QVERIFY(probe_->waitForTrack(1, 5000).has_value());
+        after = SteadyLevel();
+        QVERIFY(client_->setProperty(volume, 1.0));
+        before = SteadyLevel(after / linear);
+        client_->settle();
+        QCOMPARE(client_->changesOf(volume).constFirst().value(volume).toDouble(), linear);
+    } else {
+        Click(Form1->SpeedButton_Play);
+        QVERIFY(probe_->waitForTrack(1, 5000).has_value());
+        before = SteadyLevel();
+        client_->clearSignals();
+        if (by == QLatin1String("mixer")) {
+            const QString input = PlayersSinkInput();
+            QVERIFY2(!input.isEmpty(), "the mixer does not list the player's stream");
+            int code = -1;
+            testsupport::runTool(QStringLiteral("pactl"),
+                                 {QStringLiteral("set-sink-input-volume"), input, setting}, &code);
+            QCOMPARE(code, 0);
+        } else {
+            QVERIFY(client_->setProperty(volume, setting.toDouble()));
+        }
+        // The mixer's change is seen on the service's next look: a tick.
+        QTRY_VERIFY_WITH_TIMEOUT(!client_->changesOf(volume).isEmpty(), 3000);
+        QCOMPARE(client_->changesOf(volume).constLast().value(volume).toDouble(), linear);
+        after = SteadyLevel(before * linear);
+    }
+    QVERIFY2(before > 0.05, qPrintable(QString::number(before)));
+    QVERIFY2(qAbs(after / before - linear) < 0.03 * linear,
+             qPrintable(QStringLiteral("the level went from %1 to %2").arg(before).arg(after)));
+    if (by != QLatin1String("MPRIS while stopped"))
+        QCOMPARE(client_->property(volume).toDouble(), linear);
 }
 
 QMARU_TEST_MAIN(TestMprisSignals)
