@@ -197,7 +197,7 @@ TrackText Player::trackText(int number) const {
     return it == text_.end() ? TrackText{} : it->second;
 }
 
-double Player::volume() const {
+std::optional<double> Player::volume() const {
     const Mutex::Lock lock(mutex_);
     return volume_;
 }
@@ -206,7 +206,7 @@ void Player::setVolume(double linear) {
     {
         const Mutex::Lock lock(mutex_);
         volume_ = std::max(linear, 0.0);
-        volumeWanted_ = volume_;
+        volumeWanted_ = *volume_;
     }
     audioWake_.notifyOne();
 }

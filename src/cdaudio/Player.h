@@ -81,9 +81,9 @@ public:
     // The CD-Text of track `number` (0: the disc), read with the TOC; empty fields where the
     // disc has none.
     TrackText trackText(int number) const;
-    // A linear factor of the amplitude: 1 plays the disc as it is; 1 until a stream or a
-    // setVolume() told otherwise.
-    double volume() const;
+    // A linear factor of the amplitude: 1 plays the disc as it is; nullopt until a stream or a
+    // setVolume() told it (the server then gives the first stream the volume it chooses).
+    std::optional<double> volume() const;
 
     // Returns at once; the audio thread hands the volume to the stream, or keeps it for the next.
     void setVolume(double linear);
@@ -188,7 +188,7 @@ private:
 
     // the volume: as last set or heard of; one set and not yet handed on is the audio thread's
     // to apply, and until it is, what the server said before does not count
-    double volume_ GUARDED_BY(mutex_) = 1.0;
+    std::optional<double> volume_ GUARDED_BY(mutex_);
     std::optional<double> volumeWanted_ GUARDED_BY(mutex_);
     bool volumeApplying_ GUARDED_BY(mutex_) = false;
 

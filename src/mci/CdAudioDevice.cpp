@@ -162,6 +162,8 @@ Error CdAudioDevice::Load(std::uint32_t flags, const Params& params) {
     // As a disc taken out of the drive: the play ends, and an end the old player reported but
     // the event loop has not handed on yet belongs to no play of the new disc.
     Notify(MCI_NOTIFY_ABORTED);
+    if (const auto volume = player_->volume())
+        player->setVolume(*volume); // the player's, not the disc's
     player_ = std::move(player);
     player_->setPlayEndedCallback([this](bool finished) { OnPlayEnded(finished); });
     playGeneration_.fetch_add(1);
@@ -328,7 +330,8 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
         params.returnValue = mode != cdaudio::Mode::NotReady && mode != cdaudio::Mode::Open;
         return 0;
     case MCI_DGV_STATUS_VOLUME:
-        params.returnValue = std::uint32_t(std::lround(player_->volume() * kVolumeFull));
+        params.returnValue =
+            std::uint32_t(std::lround(player_->volume().value_or(1) * kVolumeFull));
         return 0;
     default:
         break;

@@ -358,24 +358,22 @@ double TestMprisSignals::SteadyLevel(double expected) {
 }
 
 void TestMprisSignals::volumeIsTheStreams_data() {
-    QTest::addColumn<QString>("by");      // who sets it: MPRIS or the mixer, while playing
-    QTest::addColumn<QString>("setting"); // the MPRIS value, or the mixer's
-    QTest::addColumn<double>("linear");   // what MPRIS reads: the factor of the tone's level
-    QTest::newRow("MPRIS: a half") << "MPRIS"
-                                   << "0.5" << 0.5;
-    QTest::newRow("MPRIS: a quarter") << "MPRIS"
-                                      << "0.25" << 0.25;
-    QTest::newRow("MPRIS while stopped: a half") << "MPRIS while stopped"
-                                                 << "0.5" << 0.5;
-    QTest::newRow("the mixer: 50 %") << "mixer"
-                                     << "50%" << 0.125;
+    QTest::addColumn<QString>("by");     // who sets it, and when
+    QTest::addColumn<double>("setting"); // the MPRIS value, or the mixer's percentage
+    QTest::addColumn<double>("linear");  // what MPRIS reads: the factor of the tone's level
+    QTest::newRow("MPRIS: a half") << QStringLiteral("MPRIS") << 0.5 << 0.5;
+    QTest::newRow("MPRIS: a quarter") << QStringLiteral("MPRIS") << 0.25 << 0.25;
+    QTest::newRow("MPRIS while stopped") << QStringLiteral("MPRIS while stopped") << 0.5 << 0.5;
+    QTest::newRow("the mixer: 50 %") << QStringLiteral("mixer") << 50.0 << 0.125;
+    QTest::newRow("MPRIS, then a disc handed over")
+        << QStringLiteral("MPRIS, then a disc") << 0.5 << 0.5;
 }
 
 // Volume is the stream's own in the sound server: the tone on the sink falls by the factor set,
 // the mixer shows it and moves it, and the bus hears of every change.
 void TestMprisSignals::volumeIsTheStreams() {
     QFETCH(QString, by);
-    QFETCH(QString, setting);
+    QFETCH(double, setting);
     QFETCH(double, linear);
     const QString volume = QStringLiteral("Volume");
     // Back to full while the stream is there, so that no server remembers less for the next.
@@ -391,7 +389,7 @@ void TestMprisSignals::volumeIsTheStreams() {
     double after = 0;
     if (by == QLatin1String("MPRIS while stopped")) {
         // Kept for the next stream, which starts with it.
-        QVERIFY(client_->setProperty(volume, setting.toDouble()));
+        QVERIFY(client_->setProperty(volume, setting));
         QCOMPARE(client_->property(volume).toDouble(), linear);
         Click(Form1->SpeedButton_Play);
         QVERIFY(probe_->waitForTrack(1, 5000).has_value());
@@ -410,15 +408,26 @@ void TestMprisSignals::volumeIsTheStreams() {
             QVERIFY2(!input.isEmpty(), "the mixer does not list the player's stream");
             int code = -1;
             testsupport::runTool(QStringLiteral("pactl"),
-                                 {QStringLiteral("set-sink-input-volume"), input, setting}, &code);
+                                 {QStringLiteral("set-sink-input-volume"), input,
+                                  QString::number(setting) + QLatin1Char('%')},
+                                 &code);
             QCOMPARE(code, 0);
         } else {
-            QVERIFY(client_->setProperty(volume, setting.toDouble()));
+            QVERIFY(client_->setProperty(volume, setting));
         }
         // The mixer's change is seen on the service's next look: a tick.
         QTRY_VERIFY_WITH_TIMEOUT(!client_->changesOf(volume).isEmpty(), 3000);
         QCOMPARE(client_->changesOf(volume).constLast().value(volume).toDouble(), linear);
         after = SteadyLevel(before * linear);
+        if (by == QLatin1String("MPRIS, then a disc")) {
+            // The volume is the player's, not the disc's: the next disc plays at it too.
+            const std::uint32_t played = mci::TmsfToFrames(Form1->MediaPlayer1->Position());
+            Form1->OpenMedia({disc_.cuePath()});
+            QTRY_VERIFY_WITH_TIMEOUT(mci::TmsfToFrames(Form1->MediaPlayer1->Position()) < played,
+                                     5000);
+            QVERIFY(probe_->waitForTrack(1, 5000).has_value());
+            after = SteadyLevel(before * linear);
+        }
     }
     QVERIFY2(before > 0.05, qPrintable(QString::number(before)));
     QVERIFY2(qAbs(after / before - linear) < 0.03 * linear,
