@@ -7,6 +7,7 @@
 #include "DriveChoice.h"
 #include "DriveMedium.h"
 #include "EmbeddedSheet.h"
+#include "FolderSheet.h"
 #include "ImageMedium.h"
 #include "RipLayout.h"
 #include "RipMedium.h"
@@ -61,9 +62,15 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
         return failWith(error, "Cannot open \"" + name + "\": no such drive or file.");
-    if (S_ISDIR(st.st_mode))
-        return failWith(error,
-                        "Cannot open \"" + name + "\": it is a folder, not a drive or disc image.");
+    if (S_ISDIR(st.st_mode)) {
+        // A folder stands for the one disc in it.
+        std::string problem;
+        name = sheetInFolder(name, &problem);
+        if (name.empty())
+            return failWith(error, std::move(problem));
+        if (::stat(name.c_str(), &st) != 0)
+            return failWith(error, "Cannot open \"" + name + "\": no such drive or file.");
+    }
     // A pipe, a socket or a character device can block the open for good.
     if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
         return failWith(error, "Cannot open \"" + name +

@@ -8,6 +8,8 @@
 namespace cdaudio {
 
 // Opens a drive or disc image, by what the file holds:
+// - a folder: the one disc it holds (see sheetInFolder), opened as below; refused, with a text
+//   naming the folder, when it holds none or several;
 // - a cue sheet (by its name or its first word), or a .bin with one of its name beside it: a
 //   ripped disc, through libcue and libsndfile;
 // - a FLAC or WAV (by its content, whatever its name): the disc its own cue sheet describes (a

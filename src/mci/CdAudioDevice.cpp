@@ -4,14 +4,11 @@
 #include "ErrorText.h"
 #include "NotifyEvent.h"
 #include "TimeFormat.h"
-#include "cdaudio/FolderSheet.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace mci {
 
@@ -95,19 +92,12 @@ std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
 std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool tests, Error* error) {
     std::optional<Opened> opened = CallWithDeadline(
         [source = tests ? TestSource() : CdAudioDevice::MediumSource(),
-         name = element.toStdString()]() mutable {
+         name = element.toStdString()]() {
             Opened result;
             if (source) {
                 if (auto medium = source(&result.error))
                     result.player = std::make_unique<cdaudio::Player>(std::move(medium));
                 return result;
-            }
-            // A folder stands for the one disc in it.
-            std::error_code notFolder;
-            if (!name.empty() && std::filesystem::is_directory(name, notFolder)) {
-                name = cdaudio::sheetInFolder(name, &result.error);
-                if (name.empty())
-                    return result;
             }
             std::unique_ptr<cdaudio::Medium> medium = cdaudio::openMedium(name, &result.error);
             if (medium)

@@ -46,6 +46,18 @@ QString framesText(int frames) {
         .arg(frames % 75, 2, 10, QLatin1Char('0'));
 }
 
+// Opens what QMARU_CDROM names, as a player started by the session bus does.
+std::unique_ptr<Medium> openThroughEnv(const QString& name, std::string* error) {
+    const QByteArray saved = qgetenv("QMARU_CDROM");
+    qputenv("QMARU_CDROM", QFile::encodeName(name));
+    auto medium = openMedium("", error);
+    if (saved.isNull())
+        qunsetenv("QMARU_CDROM");
+    else
+        qputenv("QMARU_CDROM", saved);
+    return medium;
+}
+
 void bumpMtime(const QString& path) {
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
@@ -115,17 +127,20 @@ void TestMedium::imageToc_data() {
     QTest::addColumn<QList<int>>("frames");
     QTest::addColumn<double>("pregapSeconds");
     QTest::addColumn<double>("dataSeconds");
-    QTest::newRow("three tracks") << QList<int>{300, 190, 310} << 0.0 << 0.0;
-    QTest::newRow("one track") << QList<int>{150} << 0.0 << 0.0;
-    QTest::newRow("pregaps") << QList<int>{225, 188, 310} << 2.0 << 0.0;
-    QTest::newRow("data track last") << QList<int>{225, 200} << 0.0 << 3.0;
-    QTest::newRow("pregaps and data") << QList<int>{225, 188, 310} << 2.0 << 3.0;
+    QTest::addColumn<bool>("folder"); // named by its folder, through QMARU_CDROM
+    QTest::newRow("three tracks") << QList<int>{300, 190, 310} << 0.0 << 0.0 << false;
+    QTest::newRow("one track") << QList<int>{150} << 0.0 << 0.0 << false;
+    QTest::newRow("pregaps") << QList<int>{225, 188, 310} << 2.0 << 0.0 << false;
+    QTest::newRow("data track last") << QList<int>{225, 200} << 0.0 << 3.0 << false;
+    QTest::newRow("pregaps and data") << QList<int>{225, 188, 310} << 2.0 << 3.0 << false;
+    QTest::newRow("its folder in QMARU_CDROM") << QList<int>{300, 190, 310} << 0.0 << 0.0 << true;
 }
 
 void TestMedium::imageToc() {
     QFETCH(QList<int>, frames);
     QFETCH(double, pregapSeconds);
     QFETCH(double, dataSeconds);
+    QFETCH(bool, folder);
     DiscImage::Layout layout;
     for (const int f : frames)
         layout.lengths << framesText(f);
@@ -135,7 +150,8 @@ void TestMedium::imageToc() {
     QVERIFY2(image.isValid(), qPrintable(image.error()));
 
     std::string error;
-    auto medium = openMedium(image.cuePath().toStdString(), &error);
+    auto medium = folder ? openThroughEnv(image.dirPath(), &error)
+                         : openMedium(image.cuePath().toStdString(), &error);
     QVERIFY2(medium, error.c_str());
     QVERIFY(medium->canEject());
     QCOMPARE(medium->tray(), Medium::Tray::ClosedWithDisc);
@@ -178,8 +194,11 @@ void TestMedium::damagedImage_data() {
                                << "damaged";
     QTest::newRow("no such file") << "no-file"
                                   << "no such drive or file";
-    QTest::newRow("a folder") << "folder"
-                              << "folder";
+    // Through QMARU_CDROM, as a player started by the session bus gets it.
+    QTest::newRow("a folder of two sheets") << "two-sheets"
+                                            << "several cue sheets";
+    QTest::newRow("a folder of none") << "no-sheet"
+                                      << "no cue sheet";
 }
 
 void TestMedium::damagedImage() {
@@ -203,12 +222,17 @@ void TestMedium::damagedImage() {
         }
     } else if (damage == "no-file") {
         path = image.dirPath() + "/nothing-here.cue";
-    } else if (damage == "folder") {
+    } else if (damage == "two-sheets") {
+        QVERIFY(QFile::copy(path, image.dirPath() + "/again.cue"));
+        path = image.dirPath();
+    } else if (damage == "no-sheet") {
+        QVERIFY(QFile::remove(path));
         path = image.dirPath();
     }
 
     std::string error;
-    auto medium = openMedium(path.toStdString(), &error);
+    auto medium = path == image.dirPath() ? openThroughEnv(path, &error)
+                                          : openMedium(path.toStdString(), &error);
     QVERIFY2(!medium, "a damaged image must not open");
     const QString text = QString::fromStdString(error);
     QVERIFY2(text.contains(phrase, Qt::CaseInsensitive), qPrintable(text));

@@ -256,20 +256,30 @@ void TestMediaPlayer::queriesWithoutDevice() {
 }
 
 void TestMediaPlayer::openFails_data() {
-    QTest::addColumn<QString>("cueText"); // what QMARU_CDROM names; "-": QMARU_CDROM unset
+    QTest::addColumn<QString>(
+        "cueText"); // what QMARU_CDROM names; "-": unset; "two sheets": a folder
     QTest::newRow("no QMARU_CDROM, no drive") << QStringLiteral("-");
     QTest::newRow("damaged image") << QStringLiteral("REM nothing here\nTRACK 1 AUDIO\n");
     QTest::newRow("image of no tracks") << QStringLiteral("REM an empty sheet\n");
     QTest::newRow("no such file") << QString();
+    QTest::newRow("a folder of two sheets") << QStringLiteral("two sheets");
 }
 
 void TestMediaPlayer::openFails() {
     QFETCH(QString, cueText);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("bad.cue"));
+    QString path = dir.filePath(QStringLiteral("bad.cue"));
     std::optional<QByteArray> cdrom;
-    if (cueText != QStringLiteral("-")) {
+    if (cueText == QStringLiteral("two sheets")) {
+        for (const QString& sheet : {QStringLiteral("one.cue"), QStringLiteral("two.cue")}) {
+            QFile file(dir.filePath(sheet));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        }
+        path = dir.path();
+        cdrom = path.toLocal8Bit();
+    } else if (cueText != QStringLiteral("-")) {
         cdrom = path.toLocal8Bit();
         if (!cueText.isEmpty()) {
             QFile file(path);
