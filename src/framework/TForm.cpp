@@ -4,6 +4,7 @@
 #include "TApplication.h"
 #include "TFont.h"
 #include "TLabel.h"
+#include "WaylandToplevel.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -68,7 +69,7 @@ void TForm::ApplyWindowFlags() {
     }
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
-    if (borderStyle_ == bsSingle || borderStyle_ == bsDialog)
+    if (FixedSize())
         setFixedSize(clientWidth_, clientHeight_);
     else
         resize(clientWidth_, clientHeight_);
@@ -223,8 +224,34 @@ void TForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && OnShow)
         Application->Guard([this] { OnShow(this); });
     QWidget::showEvent(event);
+    if (!event->spontaneous())
+        WatchWindowState();
     if (!event->spontaneous() && Application)
         Application->UpdateTaskbarEntry();
+}
+
+void TForm::WatchWindowState() {
+    QWindow* window = windowHandle();
+    if (!window || window == watchedWindow_)
+        return;
+    watchedWindow_ = window;
+    // Qt's own title bar on Wayland maximises the window behind the widget's back. Weston
+    // maximises even a window whose minimum is its maximum, and then ends the connection
+    // because the window keeps its size: a fixed size takes the request back at once.
+    connect(window, &QWindow::windowStateChanged, this, [this, window](Qt::WindowState state) {
+        if (state != Qt::WindowMaximized || !FixedSize())
+            return;
+        WaylandToplevel::WithdrawMaximize(window);
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
+    });
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A fixed size is never maximised, whoever asks.
+    if (event->type() == QEvent::WindowStateChange && FixedSize() &&
+        (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void TForm::setVisible(bool visible) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QWindow;
 class TFont;
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
@@ -74,12 +75,15 @@ protected:
     virtual void Dispatch(TMessage& message);
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void setVisible(bool visible) override;
 
 private:
     void ApplyWindowFlags();
+    bool FixedSize() const { return borderStyle_ == bsSingle || borderStyle_ == bsDialog; }
+    void WatchWindowState();
     void PlaceOnFirstShow();
     void DoClose(TCloseAction& action);
     void CloseModal();
@@ -93,6 +97,7 @@ private:
     TFont* font_;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
+    QPointer<QWindow> watchedWindow_;
     bool placed_ = false;
     bool everShown_ = false;
     bool ownedByMainForm_ = true;
