@@ -270,13 +270,18 @@ void TestExit::exitWithoutDevice() {
     QVERIFY2(!program.WaitForWindow(BoxTitle, 10000).isEmpty(),
              "no error box for the missing skin");
     // Without a device the ticks report too: every box that is up is answered with Return,
-    // and Exit is clicked once none is.
+    // and Exit is clicked once none is. A tick comes every 500 ms: answering one box per run of
+    // xdotool falls behind them on a loaded machine, so one run answers every box that is up.
     bool clicked = false;
-    for (int attempt = 0; attempt < 30 && program.Running(); ++attempt) {
-        const QString box = program.WaitForWindow(BoxTitle, 300);
-        if (!box.isEmpty()) {
-            xdotool::RunBlocking({"windowactivate", "--sync", box});
-            xdotool::RunBlocking({"key", "Return"});
+    QElapsedTimer clock;
+    clock.start();
+    while (program.Running() && clock.elapsed() < 30000) {
+        const QStringList boxes = program.Windows(BoxTitle);
+        if (!boxes.isEmpty()) {
+            QStringList answers;
+            for (const QString& box : boxes)
+                answers += {"windowactivate", "--sync", box, "key", "Return"};
+            xdotool::RunBlocking(answers);
             continue;
         }
         const QString window = program.WaitForWindow(MainTitle);
