@@ -14,18 +14,9 @@ namespace {
 
 using SoundHandle = UniqueHandle<SNDFILE*, sf_close>;
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string fileLine(const std::string& path) {
-    std::string name = baseName(path);
-    for (char& c : name)
-        if (c == '"')
-            c = '_'; // the line only needs to be well formed: it always means the file itself
-    return "FILE \"" + name + "\" WAVE\n";
-}
+// The FILE line of a sheet made here. Its name is never looked up (every FILE line of an
+// embedded sheet means the audio file itself), so none of the file's own name goes in it.
+constexpr const char* kFileLine = "FILE \"disc\" WAVE\n";
 
 std::string msf(std::uint64_t sampleFrames) {
     const std::uint64_t frames = sampleFrames / kSampleFramesPerSector;
@@ -39,8 +30,8 @@ std::string msf(std::uint64_t sampleFrames) {
 
 // The CUESHEET block as the sheet it was made from. libFLAC checks it against the CD subset
 // (offsets on sector boundaries, track numbers, the lead-out) before a line is written.
-bool blockSheet(const std::string& path, const FLAC__StreamMetadata_CueSheet& block,
-                std::string& utf8, std::string& problem) {
+bool blockSheet(const FLAC__StreamMetadata_CueSheet& block, std::string& utf8,
+                std::string& problem) {
     const char* violation = nullptr;
     if (!block.is_cd) {
         problem = "its CUESHEET block is not a CD's";
@@ -51,7 +42,7 @@ bool blockSheet(const std::string& path, const FLAC__StreamMetadata_CueSheet& bl
                   (violation ? violation : "libFLAC gives no reason") + ")";
         return false;
     }
-    utf8 = fileLine(path);
+    utf8 = kFileLine;
     for (unsigned t = 0; t + 1 < block.num_tracks; ++t) { // the last is the lead-out
         const FLAC__StreamMetadata_CueSheet_Track& track = block.tracks[t];
         char line[32];
@@ -114,7 +105,7 @@ bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets,
         if (const FlacMetadata block = FlacMetadata::cueSheet(path)) {
             Sheet sheet{"its CUESHEET block", {}};
             std::string why;
-            if (blockSheet(path, block.get()->data.cue_sheet, sheet.utf8, why))
+            if (blockSheet(block.get()->data.cue_sheet, sheet.utf8, why))
                 sheets.push_back(std::move(sheet));
             else if (firstProblem.empty())
                 firstProblem = why;
@@ -126,7 +117,8 @@ bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets,
         if (!sheets.empty())
             return true;
     }
-    sheets.push_back(Sheet{"", fileLine(path) + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
+    sheets.push_back(
+        Sheet{"", std::string(kFileLine) + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
     return true;
 }
 

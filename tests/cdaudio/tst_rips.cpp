@@ -319,6 +319,13 @@ void TestRips::embeddedSheets_data() {
         << false << Expected{};
     QTest::newRow("a FLAC without a sheet: one track") << sheetDisc << QByteArray() << "disc.flac"
                                                        << "" << false << oneTrack;
+    // A sheet made from the file holds none of its name.
+    const QString linesInName = "disc\n  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n.flac";
+    QTest::newRow("the block, lines in the file's name")
+        << sheetDisc + QStringList{"--rip-embed", "block"} << QByteArray() << linesInName << ""
+        << false << threeTracks;
+    QTest::newRow("no sheet, lines in the file's name")
+        << sheetDisc << QByteArray() << linesInName << "" << false << oneTrack;
     QTest::newRow("a WAV: one track")
         << sheetDisc + QStringList{"--rip-format", "wav"} << QByteArray() << "disc.wav"
         << "" << false << oneTrack;
