@@ -87,11 +87,13 @@ std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
     return std::uint32_t(qMax(0, frames)) * 1000u / kFramesPerSecond;
 }
 
-// Opens the medium `element` names (see cdaudio::openMedium) and a player on it, on a thread of
-// its own, for at most the open deadline; nullptr and a code with the driver's text on failure.
-std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool tests, Error* error) {
+// Opens the medium `element` names (see cdaudio::openMedium), or the test source's where
+// `useTestSource` and one is set, and a player on it, on a thread of its own, for at most the
+// open deadline; nullptr and a code with the driver's text on failure.
+std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool useTestSource,
+                                            Error* error) {
     std::optional<Opened> opened = CallWithDeadline(
-        [source = tests ? TestSource() : CdAudioDevice::MediumSource(),
+        [source = useTestSource ? TestSource() : CdAudioDevice::MediumSource(),
          name = element.toStdString()]() {
             Opened result;
             if (source) {
@@ -127,7 +129,8 @@ std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool tests, 
 } // namespace
 
 std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const QString& element, Error* error) {
-    std::unique_ptr<cdaudio::Player> player = OpenPlayer(element, true, error);
+    // The test source stands for the drive; a medium named is always the one opened.
+    std::unique_ptr<cdaudio::Player> player = OpenPlayer(element, element.isEmpty(), error);
     if (!player)
         return nullptr;
     return std::make_unique<CdAudioDevice>(std::move(player));
@@ -146,7 +149,8 @@ Error CdAudioDevice::Load(std::uint32_t flags, const Params& params) {
     if (!(flags & MCI_LOAD_FILE) || params.elementName.isEmpty())
         return MCIERR_MISSING_PARAMETER;
     Error error = 0;
-    std::unique_ptr<cdaudio::Player> player = OpenPlayer(params.elementName, false, &error);
+    std::unique_ptr<cdaudio::Player> player =
+        OpenPlayer(params.elementName, /*useTestSource=*/false, &error);
     if (!player)
         return error;
     // As a disc taken out of the drive: the play ends, and an end the old player reported but

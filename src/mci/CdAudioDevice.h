@@ -20,11 +20,12 @@ class CdAudioDevice final : public QObject, public Device {
 public:
     using MediumSource = std::function<std::unique_ptr<cdaudio::Medium>(std::string* error)>;
 
-    // Opens the drive or disc image the environment names (see cdaudio::openMedium), giving up
-    // on one that does not answer within a bound.
+    // Opens the drive or disc image `element` names, or with none the environment's (see
+    // cdaudio::openMedium), giving up on one that does not answer within a bound.
     static std::unique_ptr<CdAudioDevice> Open(const QString& element, Error* error);
-    // Lets tests put a drive of their own in place of the real one; empty restores it. The
-    // source is called on a thread of the open's own.
+    // Lets tests put a drive of their own in place of the real one; empty restores it. It
+    // stands only for the disc an Open without an element gets: a medium named by an Open or a
+    // Load is always opened itself. The source is called on a thread of the open's own.
     static void SetMediumSourceForTesting(MediumSource source);
 
     explicit CdAudioDevice(std::unique_ptr<cdaudio::Player> player);

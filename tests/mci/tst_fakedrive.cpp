@@ -1,5 +1,5 @@
 // TMediaPlayer on a drive no image can stand for: one that cannot eject, whose door opens,
-// that holds no disc, or that fails to open without a word.
+// that holds no disc, or that fails to open without a word; and a medium named past it.
 
 #include "FakeMedium.h"
 #include "TestMain.h"
@@ -75,6 +75,7 @@ private slots:
     void noDisc();
     void openFailureText_data();
     void openFailureText();
+    void loadOpensWhatItNames();
 };
 
 void TestFakeDrive::cannotEject() {
@@ -174,6 +175,23 @@ void TestFakeDrive::openFailureText() {
     QCOMPARE(message, shown);
     QCOMPARE(player.DeviceID(), DeviceId(0));
     QVERIFY(player.Error() != 0);
+}
+
+void TestFakeDrive::loadOpensWhatItNames() {
+    // The fake stands for the drive only: a medium named is opened itself, even with no device
+    // open yet.
+    const FakeDrive drive;
+    TMediaPlayer player(nullptr);
+    player.SetDeviceType(dtCDAudio);
+    const QString name = QStringLiteral("/nonexistent/album.cue");
+    QString message = QStringLiteral("(nothing raised)");
+    try {
+        player.Load(name);
+    } catch (const EMCIDeviceError& error) {
+        message = error.Message();
+    }
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QCOMPARE(player.DeviceID(), DeviceId(0));
 }
 
 QMARU_TEST_MAIN(TestFakeDrive)
