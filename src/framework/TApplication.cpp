@@ -87,6 +87,17 @@ void TApplication::RunLoop(QEventLoop& loop, bool endsOnQuit) {
         std::erase(quitLoops_, &loop);
 }
 
+TApplication::ModalScope::ModalScope(TApplication* application)
+    : application_(application) {
+    if (application_)
+        application_->BeginModal();
+}
+
+TApplication::ModalScope::~ModalScope() {
+    if (application_)
+        application_->EndModal();
+}
+
 void TApplication::EndModal() {
     if (--modalLoops_ == 0 && !postedJobs_.empty())
         QMetaObject::invokeMethod(this, &TApplication::RunPostedJobs, Qt::QueuedConnection);
@@ -145,11 +156,12 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
 
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(); });
-    BeginModal();
-    box.show();
-    box.activateWindow();
-    RunLoop(loop, false);
-    EndModal();
+    {
+        const ModalScope modal(this);
+        box.show();
+        box.activateWindow();
+        RunLoop(loop, false);
+    }
 
     EnableTaskWindows(disabled);
     if (active)

@@ -44,10 +44,19 @@ public:
     // Runs `loop` until it is exited, or until the quit message arrives when `endsOnQuit`.
     void RunLoop(QEventLoop& loop, bool endsOnQuit);
 
-    // Modal loops (a dialog shown modally, a pop-up menu, an error box) say when they begin and
-    // end, so that work from outside the program can wait for them.
-    void BeginModal() { ++modalLoops_; }
-    void EndModal();
+    // Modal loops (a dialog shown modally, a pop-up menu, an error box) hold a ModalScope while
+    // they run, so that work from outside the program can wait for them; the scope ends with
+    // the loop however it is left, a throw included.
+    class ModalScope {
+    public:
+        explicit ModalScope(TApplication* application);
+        ~ModalScope();
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+
+    private:
+        TApplication* application_;
+    };
     bool InModal() const { return modalLoops_ > 0; }
     // Runs `job` from the event loop once no modal loop runs, never inside the caller: what the
     // desktop hands over waits until the user is done with a dialog, a menu or an error box.
@@ -82,6 +91,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void BeginModal() { ++modalLoops_; }
+    void EndModal();
     void AdoptForm(TForm* form);
 
     QString title_;

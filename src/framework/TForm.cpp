@@ -161,21 +161,22 @@ int TForm::ShowModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     modalResult_ = mrNone;
-    Application->BeginModal();
-    Show();
-    for (;;) {
-        Application->RunLoop(loop, true);
-        if (Application->Terminated()) {
-            modalResult_ = mrCancel;
-            break;
-        }
-        if (modalResult_ != mrNone) {
-            CloseModal();
-            if (modalResult_ != mrNone)
+    {
+        const TApplication::ModalScope modal(Application);
+        Show();
+        for (;;) {
+            Application->RunLoop(loop, true);
+            if (Application->Terminated()) {
+                modalResult_ = mrCancel;
                 break;
+            }
+            if (modalResult_ != mrNone) {
+                CloseModal();
+                if (modalResult_ != mrNone)
+                    break;
+            }
         }
     }
-    Application->EndModal();
     modalLoop_ = nullptr;
     const int result = modalResult_;
     Hide();

@@ -24,11 +24,11 @@ void TPopupMenu::Add(TMenuItem* item) {
 }
 
 void TPopupMenu::Popup(int x, int y) {
-    if (Application)
-        Application->BeginModal();
-    QAction* chosen = menu_->exec(QPoint(x, y));
-    if (Application)
-        Application->EndModal();
+    QAction* chosen = nullptr;
+    {
+        const TApplication::ModalScope modal(Application);
+        chosen = menu_->exec(QPoint(x, y));
+    }
     if (!chosen)
         return;
     for (const QPointer<TMenuItem>& item : items_) {
