@@ -31,9 +31,14 @@ DropTarget::DropTarget(TForm* window)
     , window_(window) {
     window_->setAcceptDrops(true);
     window_->installEventFilter(this);
+    // A window being destroyed says so before it deletes its children, this target among them.
+    connect(window_, &QObject::destroyed, this, [this] { windowGoing_ = true; });
 }
 
 DropTarget::~DropTarget() {
+    // A window on its way out is no longer to be changed.
+    if (windowGoing_)
+        return;
     window_->removeEventFilter(this);
     window_->setAcceptDrops(false);
 }

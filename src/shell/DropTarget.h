@@ -22,5 +22,6 @@ protected:
 
 private:
     TForm* window_;
-    QStringList dragged_; // the local files of the drag over the window
+    bool windowGoing_ = false; // the window is being destroyed
+    QStringList dragged_;      // the local files of the drag over the window
 };
