@@ -99,7 +99,7 @@ void ApplicationService::Activate() {
     emit Called();
     // Before the window exists there is nothing to bring forward: it shows when the loop starts.
     if (form_)
-        Post([this] { form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN); });
+        Post([this] { form_->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN); });
 }
 
 void ApplicationService::Open(const QStringList& uris) {

@@ -143,7 +143,7 @@ NOTIFYICONDATA TrayIconRecord(TForm1* form, std::uint32_t flags) {
     NOTIFYICONDATA data;
     data.cbSize = NOTIFYICONDATA_V1_SIZE;
     data.hWnd = form;
-    data.uID = 100;
+    data.uID = TRAYICON_ID;
     data.uFlags = flags;
     return data;
 }

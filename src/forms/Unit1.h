@@ -15,6 +15,8 @@ class TTimer;
 class TTrayIcon;
 
 inline constexpr unsigned WM_TRAYICON = WM_USER + 1;
+// The id of the player window's one tray icon, in its notices (WM_TRAYICON's wParam) too.
+inline constexpr std::uint32_t TRAYICON_ID = 100;
 
 // The player window: the status line, the ten buttons, the tray menu and the CD device.
 class TForm1 : public TForm {

@@ -169,7 +169,7 @@ void MprisService::SetVolume(double volume) {
 }
 
 void MprisService::Raise() {
-    Run([this] { form_->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN); });
+    Run([this] { form_->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN); });
 }
 
 void MprisService::Quit() {

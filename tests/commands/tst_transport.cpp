@@ -153,7 +153,7 @@ void TestTransport::Use(const DiscImage& disc) {
 // Every test starts with the window shown, five tracks in, stopped on track 1, repeat off.
 void TestTransport::init() {
     if (!Form1->isVisible())
-        Form1->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+        Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN);
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), 500);
     QVERIFY(Form1->Timer->Enabled());
@@ -396,7 +396,7 @@ void TestTransport::openEjectsAndLineReadsNoCd() {
 
 QStringList TestTransport::TrayFigures() {
     MenuCatcher menu(Form1->PopupMenu1->Menu());
-    Form1->Perform(WM_TRAYICON, 100, WM_RBUTTONDOWN); // returns once the menu has closed
+    Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_RBUTTONDOWN); // returns once the menu has closed
     if (menu.Opened() != 1 || menu.TimedOut())
         return {};
     return menu.Captions().filter(QRegularExpression(QStringLiteral("^(Track|Time)=")));
@@ -571,7 +571,7 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     QVERIFY(probe_->dominantTrack(400) > 0);
 
     // The tray icon's left press brings the window back with the quick tick.
-    Form1->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+    Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN);
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), 500);
     const int atShow = ticks.Ticks();

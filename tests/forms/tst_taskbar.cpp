@@ -107,7 +107,7 @@ void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack() {
     QCOMPARE(whileOpen, QStringList{QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")});
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 
-    Form1->Perform(WM_TRAYICON, 100, WM_LBUTTONDOWN);
+    Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN);
     QTRY_COMPARE(TaskbarEntries(), QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
 }
 

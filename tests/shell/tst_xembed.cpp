@@ -449,7 +449,7 @@ void TestTrayXEmbed::otherMessagesDoNothing() {
     const QString track = Form1->Menu_Track->Caption();
     ErrorBoxWatcher boxes;
 
-    Form1->Perform(message, 100, mouse);
+    Form1->Perform(message, TRAYICON_ID, mouse);
     QTest::qWait(200);
 
     QVERIFY(!Form1->isVisible());
