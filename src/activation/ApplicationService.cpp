@@ -104,6 +104,17 @@ void ApplicationService::Activate() {
 
 void ApplicationService::Open(const QStringList& uris) {
     called_ = true;
+    if (NamesOf(uris).isEmpty()) {
+        emit Called();
+        // Neither a file of this machine nor a drive: the caller is told, not left waiting.
+        sendErrorReply(QDBusError::InvalidArgs,
+                       uris.isEmpty()
+                           ? QStringLiteral("Ｑ丸 was given nothing to open.")
+                           : QStringLiteral("Ｑ丸 cannot open \"%1\": it takes file:// and cdda:// "
+                                            "URIs of this machine.")
+                                 .arg(uris.join(QStringLiteral("\", \""))));
+        return;
+    }
     if (form_)
         Post([this, uris] { OpenNow(uris); });
     else if (opened_.isEmpty())

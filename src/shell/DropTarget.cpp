@@ -17,9 +17,11 @@ QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
+    // As the desktop's other ways in take them: a file on another host is none of ours.
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << url.toLocalFile();
+        QString file;
+        if (url.isLocalFile() && PathCreateFromUrl(url.toString(QUrl::FullyEncoded), &file))
+            files << file;
     }
     return files;
 }

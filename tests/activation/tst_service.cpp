@@ -27,11 +27,11 @@ struct Outcome {
     QString output;
 };
 
-// gapplication with `args`, the event loop running meanwhile so the player answers it.
-Outcome GApplication(const QStringList& args) {
+// A tool run to its end, the event loop running meanwhile so the player answers it.
+Outcome Run(const QString& program, const QStringList& args) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("gapplication"), args);
+    tool.start(program, args);
     if (!tool.waitForStarted(5000))
         return {};
     if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
@@ -41,6 +41,10 @@ Outcome GApplication(const QStringList& args) {
     }
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
             QString::fromUtf8(tool.readAll()).trimmed()};
+}
+
+Outcome GApplication(const QStringList& args) {
+    return Run(QStringLiteral("gapplication"), args);
 }
 
 } // namespace
@@ -53,6 +57,8 @@ private slots:
     void unknownActionIsAnError();
     void openPutsTheDiscInThePlayer_data();
     void openPutsTheDiscInThePlayer();
+    void openOfNothingUsableIsAnError_data();
+    void openOfNothingUsableIsAnError();
 
 private:
     QTemporaryDir folder_;
@@ -133,6 +139,31 @@ void TestApplicationService::openPutsTheDiscInThePlayer() {
     QCOMPARE(Form1->PlayFlag, 1);
     QCOMPARE(mci::MsfSecond(Form1->MediaPlayer1->TrackLength(1)), 7u);
     QCOMPARE(boxes.Count(), 0);
+}
+
+void TestApplicationService::openOfNothingUsableIsAnError_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("another scheme") << "https://example.org/a.cue";
+    QTest::newRow("a file on another host") << "file://nas/srv/a.cue";
+}
+
+// Called as the desktop would, but with the URI as given: gapplication makes a file of any
+// file:// URI, whatever its host.
+void TestApplicationService::openOfNothingUsableIsAnError() {
+    QFETCH(QString, uri);
+    const QString before = Form1->MediaPlayer1->FileName();
+    ErrorBoxWatcher boxes;
+    const Outcome open =
+        Run(QStringLiteral("gdbus"),
+            {"call", "--session", "--dest", "io.github.qmaru", "--object-path", "/io/github/qmaru",
+             "--method", "org.freedesktop.Application.Open", "['" + uri + "']", "{}"});
+    QVERIFY(open.code != 0);
+    QVERIFY2(open.output.contains(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")),
+             qPrintable(open.output));
+    QVERIFY2(open.output.contains(uri), qPrintable(open.output));
+    QTest::qWait(500);
+    QCOMPARE(boxes.Count(), 0);
+    QCOMPARE(Form1->MediaPlayer1->FileName(), before);
 }
 
 QMARU_TEST_MAIN(TestApplicationService)
