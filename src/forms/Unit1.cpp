@@ -263,7 +263,9 @@ void TForm1::OpenMedia(const QStringList& Names) {
     if (Names.isEmpty())
         return;
     const bool posted = !mediaWaiting_.isEmpty();
-    mediaWaiting_ = Names;
+    // Each name tried holds the window until it opens or fails: a drop of a thousand files
+    // must not hold it for all of them.
+    mediaWaiting_ = Names.mid(0, kMostMediaTried);
     if (posted)
         return;
     Application->PostOutsideModal([this] {

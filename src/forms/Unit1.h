@@ -76,12 +76,16 @@ public:
     // Files let go on the window (WM_DROPFILES): the first of them that opens goes in the player.
     void DropFilesMessage(TMessage& Msg);
 
+    // The most names of one hand-over that are tried.
+    static constexpr qsizetype kMostMediaTried = 16;
+
     // Puts the first of `Names` that opens (a drive, a disc image, a cue sheet, a folder holding
     // one sheet) in the player in place of its disc, as a disc swapped in the drive, and plays
     // it from its first track as Play does; with none open yet, the device opens on it. When
-    // none opens, the standard error box names the first and says why, and the disc that was
-    // in the player stays, playing if it played. Returns at once: the hand-over runs from the
-    // event loop, once no dialog, menu or error box is open (a newer one replaces one waiting).
+    // none of the first kMostMediaTried opens, the standard error box names the first and says why,
+    // and the disc that was in the player stays, playing if it played. Returns at once: the
+    // hand-over runs from the event loop, once no dialog, menu or error box is open (a newer one
+    // replaces one waiting).
     void OpenMedia(const QStringList& Names);
 
     // Repeat is on while its caption is red.

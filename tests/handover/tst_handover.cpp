@@ -137,6 +137,8 @@ void TestHandOver::handOver_data() {
         << Busy::Nothing << QStringList{"gone.cue"} << false;
     QTest::newRow("none of several opens")
         << Busy::Nothing << QStringList{"gone.cue", "lost.cue"} << false;
+    QTest::newRow("one past the most names tried")
+        << Busy::Nothing << (QStringList(TForm1::kMostMediaTried, "gone.cue") << "new") << false;
     QTest::newRow("no device open") << Busy::NoDevice << one << true;
     QTest::newRow("while the version dialog is open") << Busy::VersionDialog << one << true;
     QTest::newRow("while the track dialog is open") << Busy::TrackDialog << one << true;
