@@ -41,11 +41,10 @@ int main(int /*argc*/, char** argv) {
         desktop.AwaitFirstCall(kFirstCallMs);
         handedOver = desktop.TakeOpened();
     }
-    // The disc handed over is the one the device opens, instead of the default drive.
+    // The first of the discs handed over that opens is the one the device opens, instead of
+    // the default drive, as a running player takes the first that opens.
     const QStringList names = ApplicationService::NamesOf(handedOver);
-    const QString source = names.isEmpty() ? QString() : names.constFirst();
-    if (!source.isEmpty())
-        qputenv("QMARU_CDROM", QFile::encodeName(source));
+    TForm1::OpenAtStart(names);
     try {
         Application->Initialize();
         Application->SetTitle(QStringLiteral("Ｑ丸"));
@@ -57,7 +56,7 @@ int main(int /*argc*/, char** argv) {
         // Disc lookups begin once the window shows, so they cost the launch nothing.
         QTimer::singleShot(0, &mpris, &MprisService::StartLookups);
         // A disc handed over plays, as it does when handed to a running player.
-        if (!source.isEmpty() && Form1->MediaPlayer1->DeviceID() != 0)
+        if (!names.isEmpty() && Form1->MediaPlayer1->DeviceID() != 0)
             QTimer::singleShot(0, Form1, [] {
                 Application->Guard([] { Form1->SpeedButton_PlayClick(Form1->SpeedButton_Play); });
             });

@@ -148,6 +148,11 @@ NOTIFYICONDATA TrayIconRecord(TForm1* form, std::uint32_t flags) {
     return data;
 }
 
+QStringList& MediaAtStart() {
+    static QStringList names;
+    return names;
+}
+
 } // namespace
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
@@ -160,7 +165,10 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
 
     Image_skin->Picture()->LoadFromFile(QStringLiteral("skin.bmp"));
     PlayFlag = 0;
-    MediaPlayer1->Open();
+    if (const QStringList names = std::exchange(MediaAtStart(), {}); !names.isEmpty())
+        LoadFirstMedium(names);
+    else
+        MediaPlayer1->Open();
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
@@ -274,18 +282,25 @@ void TForm1::OpenMedia(const QStringList& Names) {
     });
 }
 
+void TForm1::OpenAtStart(const QStringList& Names) {
+    MediaAtStart() = Names.mid(0, kMostMediaTried);
+}
+
 void TForm1::LoadMedia(const QStringList& Names) {
+    LoadFirstMedium(Names);
+    SpeedButton_PlayClick(SpeedButton_Play);
+}
+
+void TForm1::LoadFirstMedium(const QStringList& Names) {
     std::optional<EMCIDeviceError> first;
     for (const QString& name : Names) {
         try {
             MediaPlayer1->Load(name);
+            return;
         } catch (const EMCIDeviceError& error) {
             if (!first)
                 first = error;
-            continue;
         }
-        SpeedButton_PlayClick(SpeedButton_Play);
-        return;
     }
     throw *first;
 }

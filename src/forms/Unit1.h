@@ -87,6 +87,10 @@ public:
     // hand-over runs from the event loop, once no dialog, menu or error box is open (a newer one
     // replaces one waiting).
     void OpenMedia(const QStringList& Names);
+    // The media the device opens on at the form's creation, tried in order as OpenMedia tries
+    // them, instead of the default drive; for a start that was handed discs. Call it before the
+    // form is created.
+    static void OpenAtStart(const QStringList& Names);
 
     // Repeat is on while its caption is red.
     bool RepeatOn() const;
@@ -100,6 +104,8 @@ protected:
 
 private:
     void LoadMedia(const QStringList& Names);
+    // Puts the first of `Names` that opens in the device; else throws the first one's error.
+    void LoadFirstMedium(const QStringList& Names);
 
     TSpeedButton* MakeButton(const char* name, const QString& caption, int left, int top, int width,
                              int height, void (TForm1::*onClick)(TObject*));

@@ -250,17 +250,33 @@ QStringList TestActivation::VisibleWindows(qint64 pid, const QString& title) con
 void TestActivation::handOver_data() {
     QTest::addColumn<bool>("running"); // a player on the old disc, on its track 2
     QTest::addColumn<Way>("way");
-    QTest::addColumn<bool>("damaged"); // the medium handed over cannot be opened
-    QTest::newRow("launch, none running") << false << Way::Launch << false;
-    QTest::newRow("launch, running") << true << Way::Launch << false;
-    QTest::newRow("launch a damaged sheet, running") << true << Way::Launch << true;
-    QTest::newRow("second start") << true << Way::SecondStart << false;
+    // What is handed over: "new", "new folder" (the folder holding its one sheet), "damaged".
+    QTest::addColumn<QStringList>("media");
+    const QStringList fresh{"new"};
+    QTest::newRow("launch, none running") << false << Way::Launch << fresh;
+    QTest::newRow("launch a damaged sheet and a good one, none running")
+        << false << Way::Launch << QStringList{"damaged", "new"};
+    QTest::newRow("launch a disc's folder, none running")
+        << false << Way::Launch << QStringList{"new folder"};
+    QTest::newRow("launch, running") << true << Way::Launch << fresh;
+    QTest::newRow("launch a damaged sheet, running")
+        << true << Way::Launch << QStringList{"damaged"};
+    QTest::newRow("second start") << true << Way::SecondStart << fresh;
 }
 
 void TestActivation::handOver() {
     QFETCH(bool, running);
     QFETCH(Way, way);
-    QFETCH(bool, damaged);
+    QFETCH(QStringList, media);
+    const bool damaged = media == QStringList{"damaged"};
+    for (QString& medium : media) {
+        if (medium == QStringLiteral("new"))
+            medium = new_.cuePath();
+        else if (medium == QStringLiteral("new folder"))
+            medium = new_.dirPath();
+        else
+            medium = damaged_;
+    }
     const QStringList session{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_};
     qint64 player = 0;
     if (running) {
@@ -283,8 +299,9 @@ void TestActivation::handOver() {
 
     if (way == Way::Launch) {
         QString out;
-        const QString medium = damaged ? damaged_ : new_.cuePath();
-        QCOMPARE(Run(QStringLiteral("gapplication"), {"launch", kApp, medium}, Session(), &out), 0);
+        QCOMPARE(Run(QStringLiteral("gapplication"), QStringList{"launch", kApp} + media, Session(),
+                     &out),
+                 0);
         QVERIFY2(out.isEmpty(), qPrintable(out));
     } else {
         const QString window = running_->WaitForWindow(kMainTitle);
