@@ -8,6 +8,7 @@
 #include "ToneProbe.h"
 #include "Xdotool.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -51,15 +52,55 @@ int Run(const QString& program, const QStringList& args, const QProcessEnvironme
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
-// The processes running the program, by the file they run.
-QList<qint64> ProgramProcesses() {
+// The parent of a process, 0 once it is gone.
+qint64 ParentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).split(' ');
+    return fields.size() > 2 ? fields.at(2).toLongLong() : 0;
+}
+
+// Whether `pid` was started by this test: a child of its own, or a process on its bus (the bus
+// starts what it activates apart from itself). The environment a process started with stays
+// readable, whatever it took out of it later.
+bool OursToEnd(qint64 pid, const QString& busAddress) {
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (environment.open(QIODevice::ReadOnly)) {
+        const QByteArray address = busAddress.toUtf8();
+        // The bus gives its address with its guid after a comma.
+        const auto onOurBus = [&](const QByteArray& variable, const char* name) {
+            const QByteArray value = name + ('=' + address);
+            return variable == value || variable.startsWith(value + ',');
+        };
+        for (const QByteArray& variable : environment.readAll().split('\0')) {
+            if (onOurBus(variable, "DBUS_STARTER_ADDRESS") ||
+                onOurBus(variable, "DBUS_SESSION_BUS_ADDRESS"))
+                return true;
+        }
+    }
+    const qint64 test = QCoreApplication::applicationPid();
+    for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+        pid = ParentOf(pid);
+        if (pid == test)
+            return true;
+    }
+    return false;
+}
+
+// The processes this test started that run the program, by the file they run: other tests
+// run the same program meanwhile.
+QList<qint64> ProgramProcesses(const QString& busAddress) {
     QList<qint64> pids;
     const QString program = QFileInfo(QStringLiteral(QMARU_PROGRAM)).canonicalFilePath();
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         if (number &&
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() == program)
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() == program &&
+            OursToEnd(pid, busAddress))
             pids.append(pid);
     }
     return pids;
@@ -191,11 +232,16 @@ void TestActivation::cleanupTestCase() {
 
 void TestActivation::init() {
     QVERIFY(probe_->waitForSilence(5000).has_value());
-    QVERIFY(ProgramProcesses().isEmpty());
+    QVERIFY(ProgramProcesses(busAddress_).isEmpty());
 }
 
 void TestActivation::cleanup() {
     running_.reset();
+    // A check that failed before the bus's player was recorded leaves it running: it is ours.
+    for (const qint64 pid : ProgramProcesses(busAddress_)) {
+        if (!started_.contains(pid))
+            started_.append(pid);
+    }
     for (const qint64 pid : std::exchange(started_, {})) {
         ::kill(pid_t(pid), SIGTERM);
         const QDeadlineTimer deadline(5000);
@@ -204,7 +250,7 @@ void TestActivation::cleanup() {
         if (::kill(pid_t(pid), 0) == 0)
             ::kill(pid_t(pid), SIGKILL);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ProgramProcesses().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramProcesses(busAddress_).isEmpty(), 5000);
 }
 
 QProcessEnvironment TestActivation::Session() const {
@@ -299,9 +345,12 @@ void TestActivation::handOver() {
 
     if (way == Way::Launch) {
         QString out;
-        QCOMPARE(Run(QStringLiteral("gapplication"), QStringList{"launch", kApp} + media, Session(),
-                     &out),
-                 0);
+        const int code = Run(QStringLiteral("gapplication"), QStringList{"launch", kApp} + media,
+                             Session(), &out);
+        // The bus's player, recorded before anything can fail, so cleanup() ends it.
+        if (const qint64 started = running ? 0 : Owner(kApp))
+            started_.append(started);
+        QCOMPARE(code, 0);
         QVERIFY2(out.isEmpty(), qPrintable(out));
     } else {
         const QString window = running_->WaitForWindow(kMainTitle);
@@ -321,12 +370,13 @@ void TestActivation::handOver() {
     if (!running) {
         player = WaitForOwner(kApp);
         QVERIFY2(player != 0, "the bus started no player");
-        started_.append(player);
+        if (!started_.contains(player))
+            started_.append(player);
         // Started from / by the bus, it took its skin from the home folder: no error box.
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(player)).canonicalFilePath(),
                  QFileInfo(home_).canonicalFilePath());
     }
-    QCOMPARE(ProgramProcesses(), QList<qint64>{player});
+    QCOMPARE(ProgramProcesses(busAddress_), QList<qint64>{player});
     QCOMPARE(WaitForOwner(kMpris), player);
 
     if (damaged) {
