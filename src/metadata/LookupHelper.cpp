@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <csignal>
+#include <linux/close_range.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ LookupHelper::LookupHelper(const QString& cacheFolder, const DiscToc& toc, QObje
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != player)
             ::_exit(1);
+        // Nothing the player has open reaches the helper: a drive held by it refuses to eject.
+        // Marked, not closed, so that QProcess's pipes still work until the exec.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     });
     connect(&process_, &QProcess::readyReadStandardOutput, this, &LookupHelper::OnOutput);
     connect(&process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,6 +147,18 @@ QList<qint64> Helpers(qint64 parent) {
             pids.append(entry.toLongLong());
     }
     return pids;
+}
+
+// What process `pid` holds open, by the paths its descriptors name.
+QStringList OpenFiles(qint64 pid) {
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System);
+    if (entries.isEmpty())
+        return {QStringLiteral("no descriptors of ") + QString::number(pid)};
+    QStringList paths;
+    for (const QFileInfo& entry : entries)
+        paths.append(entry.symLinkTarget());
+    return paths;
 }
 
 // The process runs and is not a zombie.
@@ -419,6 +432,12 @@ void TestLookup::neverAnswers() {
     const QList<qint64> helpers = Helpers(player_->processId());
     QCOMPARE(helpers.size(), 1);
     QVERIFY(!NetworkMappings(helpers[0]).isEmpty());
+    // Nor does it hold the disc, which the player has open.
+    const QStringList open = OpenFiles(helpers[0]);
+    const QString bin = QFileInfo(disc_->binPath()).canonicalFilePath();
+    const QString cue = QFileInfo(disc_->cuePath()).canonicalFilePath();
+    QVERIFY2(!open.contains(bin) && !open.contains(cue), qPrintable(open.join(u' ')));
+    QVERIFY(OpenFiles(player_->processId()).contains(bin));
 
     // The player goes on as ever while the answer is awaited.
     playerctl({QStringLiteral("play")});
