@@ -91,12 +91,28 @@ void LookupHelper::OnOutput() {
                            ? line.mid(qsizetype(qstrlen(protocol::kWait))).toInt(&ok)
                            : 0;
         if (line == protocol::kStored)
-            emit Stored();
+            StoredLater();
         else if (ok && ms >= 0)
             emit Wait(std::min(ms, protocol::kMaxWaitMs));
     }
     if (line_.size() > kMaxLine)
         line_.clear();
+}
+
+void LookupHelper::StoredLater() {
+    // The player reads the whole entry for each: a burst of lines is read once.
+    if (storedPending_)
+        return;
+    storedPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            storedPending_ = false;
+            // Once it has ended the player reads the cache anyway.
+            if (!ended_)
+                emit Stored();
+        },
+        Qt::QueuedConnection);
 }
 
 void LookupHelper::End(bool normally, const QString& why) {

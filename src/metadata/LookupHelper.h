@@ -26,6 +26,8 @@ public:
     void Start();
 
 signals:
+    // The helper wrote the cache; once per pass of the event loop however often it says so, and
+    // not after Ended().
     void Stored();
     void Wait(int ms);
     // Once: the helper exited, crashed, was killed at the bound, or never started.
@@ -34,6 +36,7 @@ signals:
 private:
     static QString Program();
     void OnOutput();
+    void StoredLater();
     void End(bool normally, const QString& why);
 
     QString cacheFolder_;
@@ -42,6 +45,7 @@ private:
     QTimer bound_;
     QByteArray line_;
     bool ended_ = false;
+    bool storedPending_ = false;
 };
 
 } // namespace metadata
