@@ -1,15 +1,16 @@
 #include "DiscLookup.h"
 
+#include "metadata/DiscReport.h"
 #include "metadata/MusicBrainzAnswer.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <cstdio>
 
 namespace lookup {
 
 using metadata::MetadataCache;
 using metadata::MusicBrainzAnswer;
+using metadata::Report;
 
 namespace {
 
@@ -40,11 +41,6 @@ QByteArray ImageFormat(const QByteArray& data) {
     if (reader.read().isNull())
         return {};
     return format;
-}
-
-void Report(const char* what, const QString& discId, const QString& why = {}) {
-    std::fprintf(stderr, "qmaru: %s for disc %s%s%s\n", what, discId.toLatin1().constData(),
-                 why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
 }
 
 QString NoAnswer(const WebClient::Answer& answer) {

@@ -1,21 +1,16 @@
 #include "DiscMetadata.h"
 
+#include "DiscReport.h"
 #include "LookupHelper.h"
 #include "LookupProtocol.h"
 #include "MusicBrainzAnswer.h"
 #include "mci/Mci.h"
 
 #include <QUrl>
-#include <cstdio>
 
 namespace metadata {
 
 namespace {
-
-void Report(const char* what, const QString& discId, const QString& why = {}) {
-    std::fprintf(stderr, "qmaru: %s for disc %s%s%s\n", what, discId.toLatin1().constData(),
-                 why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
-}
 
 bool HasCdTextTitle(mci::DeviceId device, int track) {
     mci::Params params;
