@@ -43,10 +43,6 @@ QByteArray ImageFormat(const QByteArray& data) {
     return format;
 }
 
-QString NoAnswer(const WebClient::Answer& answer) {
-    return answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(answer.status);
-}
-
 } // namespace
 
 DiscLookup::DiscLookup(const MetadataCache& cache, const metadata::DiscToc& toc, WebClient* web,
@@ -83,13 +79,19 @@ void DiscLookup::LookUp() {
               [this](const WebClient::Answer& answer) { OnAnswer(answer); });
 }
 
+bool DiscLookup::Answered(const WebClient::Answer& answer, const char* failure) {
+    if (!answer.failed && (answer.status == 200 || answer.status == 404))
+        return true;
+    Report(failure, discId_,
+           answer.failed ? answer.why : QStringLiteral("HTTP ") + QString::number(answer.status));
+    emit Done();
+    return false;
+}
+
 void DiscLookup::OnAnswer(const WebClient::Answer& answer) {
-    const int status = answer.status;
-    if (answer.failed || (status != 200 && status != 404)) {
-        Report("no answer from MusicBrainz", discId_, NoAnswer(answer));
-        emit Done();
+    if (!Answered(answer, "no answer from MusicBrainz"))
         return;
-    }
+    const int status = answer.status;
     MetadataCache::Entry entry;
     entry.fetched = QDateTime::currentDateTimeUtc();
     metadata::DiscInfo info;
@@ -132,14 +134,10 @@ void DiscLookup::FetchCover() {
 }
 
 void DiscLookup::OnCover(const WebClient::Answer& answer) {
-    const int status = answer.status;
-    if (answer.failed || (status != 200 && status != 404)) {
-        Report("no answer from the Cover Art Archive", discId_, NoAnswer(answer));
-        emit Done();
+    if (!Answered(answer, "no answer from the Cover Art Archive"))
         return;
-    }
     QString name = QLatin1String(MetadataCache::kNoCover);
-    if (status == 200) {
+    if (answer.status == 200) {
         const QByteArray format = ImageFormat(answer.body);
         if (format.isEmpty()) {
             Report("a cover that is no whole picture", discId_);

@@ -28,6 +28,8 @@ signals:
 
 private:
     void LookUp();
+    // Whether the service answered (200 or 404); otherwise reports `failure` and is done.
+    bool Answered(const WebClient::Answer& answer, const char* failure);
     void OnAnswer(const WebClient::Answer& answer);
     bool WantsCover() const;
     void FetchCover();
