@@ -1,6 +1,8 @@
 #include "FakeServices.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -23,6 +25,16 @@ void FakeServices::Listen() {
     connect(server_, &QTcpServer::newConnection, this, &FakeServices::OnConnection);
     if (server_->listen(QHostAddress::LocalHost, 0))
         port_ = server_->serverPort();
+}
+
+QByteArray FakeServices::Png(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QString FakeServices::BaseUrl() const {
@@ -78,14 +90,11 @@ void FakeServices::OnData(QTcpSocket* socket) {
             request.userAgent = line.mid(11).trimmed();
     }
 
-    Answer answer{404, R"({"error":"Not Found"})"};
+    Answer answer;
     {
         const QMutexLocker lock(&mutex_);
         requests_.append(request);
-        const QByteArray path = request.path.split('?').constFirst();
-        auto scripted = script_.find(path);
-        if (scripted != script_.end() && !scripted->isEmpty())
-            answer = scripted->size() > 1 ? scripted->takeFirst() : scripted->constFirst();
+        answer = Next(request.path.split('?').constFirst());
     }
     if (answer.mode == Answer::Mode::Never) {
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -105,4 +114,14 @@ void FakeServices::OnData(QTcpSocket* socket) {
                                                    : answer.body;
     socket->write(reply);
     socket->disconnectFromHost();
+}
+
+FakeServices::Answer FakeServices::Next(const QByteArray& path) {
+    auto scripted = script_.find(path);
+    for (qsizetype slash = path.lastIndexOf('/'); scripted == script_.end() && slash >= 0;
+         slash = slash > 0 ? path.lastIndexOf('/', slash - 1) : -1)
+        scripted = script_.find(path.left(slash + 1));
+    if (scripted == script_.end() || scripted->isEmpty())
+        return {404, R"({"error":"Not Found"})"};
+    return scripted->size() > 1 ? scripted->takeFirst() : scripted->constFirst();
 }

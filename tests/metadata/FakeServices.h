@@ -10,10 +10,11 @@
 class QTcpServer;
 class QTcpSocket;
 
-// MusicBrainz and the Cover Art Archive as a test needs them: an HTTP server on 127.0.0.1 in
-// a thread of its own (so its clock is not held up by the test's blocking calls), answering
-// each path with the answers scripted for it in turn, the last one again and again, and
-// recording every connection and request.
+// MusicBrainz and the Cover Art Archive as a test or the bench needs them: an HTTP server on
+// 127.0.0.1 in a thread of its own (so its clock is not held up by the test's blocking calls),
+// answering each path with the answers scripted for it in turn, the last one again and again,
+// and recording every connection and request. A scripted path ending in '/' stands for every
+// path below it that has no script of its own, the longest such path first.
 class FakeServices : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,10 @@ public:
     FakeServices();
     ~FakeServices() override;
 
+    // A small picture, `side` pixels square, as a PNG file's bytes.
+    static QByteArray Png(int side);
+
+    quint16 Port() const { return port_; }
     QString BaseUrl() const;
     void Script(const QByteArray& path, const QList<Answer>& answers);
     QList<Request> Requests() const;
@@ -45,6 +50,8 @@ private:
     void Listen();
     void OnConnection();
     void OnData(QTcpSocket* socket);
+    // The answer next for `path` (without the query); call with mutex_ held.
+    Answer Next(const QByteArray& path);
 
     QThread thread_;
     QTcpServer* server_ = nullptr; // lives in thread_

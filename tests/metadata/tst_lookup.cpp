@@ -7,7 +7,6 @@
 #include "metadata/DiscToc.h"
 #include "metadata/MetadataCache.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,13 +102,7 @@ QByteArray FoundAnswer(const QString& title = QStringLiteral("一曲目")) {
 }
 
 QByteArray Png() {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return FakeServices::Png(64);
 }
 
 // The network libraries and TLS plugins that process `pid` maps.
