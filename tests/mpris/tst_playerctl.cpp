@@ -100,7 +100,6 @@ private slots:
     void metadata();
     void transport();
     void quitEndsTheProgram();
-    void startMapsOnlyWhatTheWindowShows_data();
     void startMapsOnlyWhatTheWindowShows();
     void runsOnWithoutMpris_data();
     void runsOnWithoutMpris();
@@ -242,15 +241,13 @@ void TestPlayerctl::quitEndsTheProgram() {
     QCOMPARE(player.process().exitCode(), 0);
 }
 
-void TestPlayerctl::startMapsOnlyWhatTheWindowShows_data() {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("the version dialog's Mincho face") << QStringLiteral("/ipamp.ttf");
-    QTest::newRow("an image plugin") << QStringLiteral("/imageformats/");
-    QTest::newRow("the MIME database") << QStringLiteral("/mime/mime.cache");
-}
-
 void TestPlayerctl::startMapsOnlyWhatTheWindowShows() {
-    QFETCH(QString, file);
+    // What the window does not show until asked, each loaded only then.
+    const QStringList unshown = {
+        QStringLiteral("/ipamp.ttf"),       // the version dialog's Mincho face
+        QStringLiteral("/imageformats/"),   // an image plugin
+        QStringLiteral("/mime/mime.cache"), // the MIME database
+    };
     Player player(folder_.path(), plain_.cuePath());
     QVERIFY(player.waitForName());
     QTest::qWait(1000); // the window shown and idle
@@ -258,7 +255,12 @@ void TestPlayerctl::startMapsOnlyWhatTheWindowShows() {
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QString mapped = QString::fromUtf8(maps.readAll());
     QVERIFY(mapped.contains(QStringLiteral("libQt6Widgets")));
-    QVERIFY2(!mapped.contains(file), qPrintable(file));
+    QStringList found;
+    for (const QString& file : unshown) {
+        if (mapped.contains(file))
+            found.append(file);
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("mapped: ") + found.join(u' ')));
 }
 
 void TestPlayerctl::runsOnWithoutMpris_data() {
