@@ -306,9 +306,10 @@ void TestStatusLine::noRestartWhilePlaying() {
     Click(Form1->SpeedButton_Repeat);
     Click(Form1->SpeedButton_Play);
     TickCounter ticks(Form1->Timer);
-    // Ticks while the disc plays leave it alone: the position keeps going.
+    // Ticks while the disc plays leave it alone: the position keeps going. A drive slow to
+    // spin up starts the count late, so the loop waits for the position too.
     unsigned last = 0;
-    for (int i = 0; i < 50 && ticks.Ticks() < 6; ++i) {
+    for (int i = 0; i < 80 && (ticks.Ticks() < 6 || last < 2); ++i) {
         QTest::qWait(100);
         const Where where = Position();
         QCOMPARE(where.track, 1u);
