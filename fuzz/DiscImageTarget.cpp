@@ -8,9 +8,9 @@
 // disc.flac is a real 2 s FLAC; byte 0 bit 1 cuts it short. Byte 0 bit 2 puts the text into the
 // FLAC as its CUESHEET comment, bit 3 gives it a CUESHEET block made from bytes 1-3 (see
 // addBlock), and with either the FLAC itself is opened.
-#include "CdioMedium.h"
-#include "Medium.h"
-#include "Types.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/base/Types.h"
+#include "cdaudio/media/Medium.h"
 
 #include <FLAC/metadata.h>
 #include <algorithm>

@@ -3,10 +3,10 @@
 
 #include "BenchFigures.h"
 #include "BenchRig.h"
-#include "CdioMedium.h"
 #include "DiscImage.h"
-#include "Player.h"
 #include "ToneProbe.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
 
 #include <QCoreApplication>
 #include <chrono>

@@ -5,11 +5,11 @@
 
 #include "BenchFigures.h"
 #include "BenchRig.h"
-#include "CdioMedium.h"
 #include "DiscImage.h"
 #include "DriveControl.h"
-#include "Player.h"
 #include "ToneProbe.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
 
 #include <QCoreApplication>
 #include <chrono>

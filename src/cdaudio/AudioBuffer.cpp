@@ -1,4 +1,4 @@
-#include "AudioBuffer.h"
+#include "cdaudio/AudioBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Deemphasis.h"
+#include "cdaudio/Deemphasis.h"
 
 #include <cmath>
 #include <numbers>

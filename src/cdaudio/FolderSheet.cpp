@@ -1,4 +1,4 @@
-#include "FolderSheet.h"
+#include "cdaudio/FolderSheet.h"
 
 #include <algorithm>
 #include <cctype>

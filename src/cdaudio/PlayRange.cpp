@@ -1,4 +1,4 @@
-#include "PlayRange.h"
+#include "cdaudio/PlayRange.h"
 
 #include <algorithm>
 

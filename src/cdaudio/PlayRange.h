@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Types.h"
+#include "cdaudio/base/Types.h"
 
 #include <cstdint>
 #include <vector>

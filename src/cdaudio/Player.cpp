@@ -1,4 +1,4 @@
-#include "Player.h"
+#include "cdaudio/Player.h"
 
 #include <algorithm>
 #include <array>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AudioBuffer.h"
-#include "CondVar.h"
-#include "Deemphasis.h"
-#include "Medium.h"
-#include "Mutex.h"
-#include "PlayRange.h"
-#include "SoundOutput.h"
-#include "ThreadAnnotations.h"
-#include "ThreadRole.h"
-#include "Types.h"
-#include "WakeFd.h"
+#include "cdaudio/AudioBuffer.h"
+#include "cdaudio/Deemphasis.h"
+#include "cdaudio/PlayRange.h"
+#include "cdaudio/base/CondVar.h"
+#include "cdaudio/base/Mutex.h"
+#include "cdaudio/base/ThreadAnnotations.h"
+#include "cdaudio/base/ThreadRole.h"
+#include "cdaudio/base/Types.h"
+#include "cdaudio/base/WakeFd.h"
+#include "cdaudio/media/Medium.h"
+#include "cdaudio/sound/SoundOutput.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Device.h"
-#include "cdaudio/CdioMedium.h"
-#include "cdaudio/Medium.h"
+#include "cdaudio/OpenMedium.h"
 #include "cdaudio/Player.h"
+#include "cdaudio/media/Medium.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cdaudio/Types.h"
+#include "cdaudio/base/Types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Medium.h"
-#include "WakeFd.h"
+#include "cdaudio/base/WakeFd.h"
+#include "cdaudio/media/Medium.h"
 
 #include <memory>
 #include <mutex>

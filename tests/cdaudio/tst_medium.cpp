@@ -1,9 +1,9 @@
 // Opening drives and disc images through libcdio: the TOC of generated images, damaged images,
 // no drive at all, and an image's simulated door.
 
-#include "CdioMedium.h"
 #include "DiscImage.h"
-#include "Player.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,14 +2,14 @@
 // listening to the sink's monitor: track n plays the tone 300 + 100 n Hz. With
 // $QMARU_TEST_MEDIUM=drive the images are played from the simulated drive.
 
-#include "CdioMedium.h"
 #include "DiscImage.h"
 #include "FakeMedium.h"
-#include "Player.h"
 #include "RigProbe.h"
 #include "TestMedium.h"
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
 
 #include <QTest>
 #include <memory>

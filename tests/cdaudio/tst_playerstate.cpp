@@ -3,7 +3,7 @@
 // sound server. Nothing here needs to hear sound.
 
 #include "FakeMedium.h"
-#include "Player.h"
+#include "cdaudio/Player.h"
 
 #include <QTest>
 #include <atomic>

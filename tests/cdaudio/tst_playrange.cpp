@@ -1,9 +1,9 @@
 // The pieces the player builds its plays from: the range of sectors a play goes through, and
 // the ring between the disc reader and the sound output.
 
-#include "AudioBuffer.h"
 #include "FakeMedium.h"
-#include "PlayRange.h"
+#include "cdaudio/AudioBuffer.h"
+#include "cdaudio/PlayRange.h"
 
 #include <QTest>
 #include <numeric>

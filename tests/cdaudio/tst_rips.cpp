@@ -3,11 +3,11 @@
 // refused, and how; FLACs with their sheet embedded and sound files without one; sheet
 // encodings; the door; and the de-emphasis filter's response.
 
-#include "CdioMedium.h"
-#include "Deemphasis.h"
 #include "DiscImage.h"
-#include "Player.h"
 #include "WaveFile.h"
+#include "cdaudio/Deemphasis.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // by its PID.
 
 #include "FakeMedium.h"
-#include "Player.h"
 #include "PrivateSoundServer.h"
+#include "cdaudio/Player.h"
 
 #include <QTemporaryDir>
 #include <QTest>

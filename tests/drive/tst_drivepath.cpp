@@ -1,14 +1,14 @@
 // The CD audio driver on a drive: libcdio's Linux driver and paranoia against the simulated
 // drive (tests/fakedrive), playing into the rig's sound server and heard on the sink's monitor.
 
-#include "CdioHandle.h"
-#include "CdioMedium.h"
-#include "CdioToc.h"
 #include "DiscImage.h"
 #include "DriveControl.h"
-#include "Player.h"
 #include "RigProbe.h"
 #include "ToneProbe.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/Player.h"
+#include "cdaudio/media/cdio/CdioHandle.h"
+#include "cdaudio/media/cdio/CdioToc.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,9 +2,9 @@
 // no longer reads cue sheets) and the ones libcue would misread are refused with a clear text or
 // open as the disc they describe, and ordinary sheets open.
 
-#include "CdioMedium.h"
-#include "CueSheetCheck.h"
 #include "DiscImage.h"
+#include "cdaudio/OpenMedium.h"
+#include "cdaudio/media/rip/CueSheetCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "TestMedium.h"
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
-#include "cdaudio/CdioMedium.h"
+#include "cdaudio/OpenMedium.h"
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 #include "framework/TMediaPlayer.h"

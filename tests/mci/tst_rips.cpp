@@ -4,7 +4,6 @@
 // two files; a FLAC with its sheet embedded; de-emphasis of flagged tracks, and unflagged audio
 // reaching the sink unchanged.
 
-#include "Deemphasis.h"
 #include "DiscImage.h"
 #include "RigProbe.h"
 #include "ScopedEnv.h"
@@ -12,6 +11,7 @@
 #include "ToneAnalysis.h"
 #include "ToneProbe.h"
 #include "WaveFile.h"
+#include "cdaudio/Deemphasis.h"
 #include "framework/TMediaPlayer.h"
 #include "mci/TimeFormat.h"
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cdaudio/base/Types.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cdaudio {
+
+// The disc behind a narrow interface: a drive or image through libcdio, or a test's fake.
+// The player calls a medium from one thread at a time.
+class Medium {
+public:
+    virtual ~Medium() = default;
+    enum class Tray { ClosedWithDisc, ClosedEmpty, Open };
+    virtual std::optional<Toc> readToc() = 0; // nullopt: no readable disc
+    // The CD-Text of the disc the last readToc() found; most discs have none.
+    virtual DiscText readCdText() { return {}; }
+    // Reads `count` audio sectors (2352 bytes each, s16le stereo) at `lsn` into `out`;
+    // false on a read error (the caller plays silence for those sectors).
+    virtual bool readAudio(Lsn lsn, int count, std::byte* out) = 0;
+    // A play starts reading here; a drive slows down to a quiet speed.
+    virtual void beginPlay() {}
+    virtual Tray tray() = 0; // may block briefly: only called off the UI thread
+    virtual bool canEject() const = 0;
+    virtual bool eject() = 0;   // opens the tray
+    virtual bool changed() = 0; // a new disc (or a changed image file) since the last readToc()
+    // A descriptor that turns readable when the tray or the disc may have changed, or -1 where
+    // the medium has no such events (the player then probes now and then, when asked).
+    virtual int changeFd() const { return -1; }
+    // Reads what is pending on changeFd(); true if it may concern this disc.
+    virtual bool takeChange() { return false; }
+    // The files the disc is made of (an image, or a cue sheet and the audio it names), whose
+    // changes are the disc's; empty for a drive.
+    virtual std::vector<std::string> files() const { return {}; }
+};
+
+} // namespace cdaudio

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cdaudio/base/Types.h"
+
+#include <cdio/cdio.h>
+#include <optional>
+#include <string>
+
+namespace cdaudio {
+
+// Reads the table of contents through libcdio and checks it for sense: a damaged image
+// (a truncated .bin, say) gives tracks beyond its lead-out, which we refuse.
+class CdioToc {
+public:
+    static std::optional<Toc> read(CdIo_t* cdio, std::string* problem = nullptr);
+};
+
+} // namespace cdaudio

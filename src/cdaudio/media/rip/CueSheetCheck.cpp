@@ -1,0 +1,180 @@
+#include "cdaudio/media/rip/CueSheetCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <sstream>
+
+namespace cdaudio {
+namespace {
+
+std::string upper(std::string word) {
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return word;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// FILE's name and type. A quoted name may hold spaces but no quote; `problem` says what is wrong.
+bool splitFileLine(const std::string& line, std::size_t at, std::string& name, std::string& type,
+                   std::string& problem) {
+    while (at < line.size() && isBlank(line[at]))
+        ++at;
+    if (at >= line.size()) {
+        problem = "a FILE line without a file name";
+        return false;
+    }
+    if (line[at] == '"') {
+        const std::size_t close = line.find('"', at + 1);
+        if (close == std::string::npos) {
+            problem = "a FILE line whose name has no closing quote";
+            return false;
+        }
+        name = line.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (at < line.size() && !isBlank(line[at])) {
+            problem = "a quoted file name with a quote inside it";
+            return false;
+        }
+    } else {
+        const std::size_t end = std::min(line.size(), line.find_first_of(" \t", at));
+        name = line.substr(at, end - at);
+        at = end;
+    }
+    std::istringstream rest(line.substr(at));
+    std::string extra;
+    rest >> type >> extra;
+    type = upper(type);
+    if (type != "BINARY" && type != "MOTOROLA" && type != "WAVE" && type != "FLAC" &&
+        type != "AIFF" && type != "MP3") {
+        problem = type.empty() ? "a FILE line without a known file type"
+                               : "a FILE line without a known file type (\"" + type + "\")";
+        return false;
+    }
+    if (!extra.empty()) {
+        problem = "a FILE line with more after its file type";
+        return false;
+    }
+    if (name.empty()) {
+        problem = "a FILE line with an empty file name";
+        return false;
+    }
+    return true;
+}
+
+bool twoDigitsAtMost(const std::string& word) {
+    return !word.empty() && word.size() <= 2 &&
+           std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "mm:ss:ff" in frames; -1 when it is not one.
+long msf(const std::string& word) {
+    int m = 0;
+    int sec = 0;
+    int f = 0;
+    char c1 = 0;
+    char c2 = 0;
+    std::istringstream in(word);
+    if (!(in >> m >> c1 >> sec >> c2 >> f) || c1 != ':' || c2 != ':' || m < 0 || sec < 0 ||
+        sec > 59 || f < 0 || f > 74 || m > 99 || in.peek() != std::char_traits<char>::eof())
+        return -1;
+    return (m * 60L + sec) * 75 + f;
+}
+
+} // namespace
+
+CueSheetCheck::Outline CueSheetCheck::outline(const std::string& utf8) {
+    Outline out;
+    std::istringstream in(utf8);
+    int lineNumber = 0;
+    const auto fail = [&](const std::string& why) {
+        out.problem = why + " (line " + std::to_string(lineNumber) + ")";
+        return out;
+    };
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (lineNumber > kMaxLines) {
+            out.problem = "the sheet is longer than a cue sheet can be (more than " +
+                          std::to_string(kMaxLines) + " lines)";
+            return out;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        keyword = upper(keyword);
+        if (keyword == "FILE") {
+            File file;
+            std::string why;
+            if (!splitFileLine(line, line.find_first_not_of(" \t") + 4, file.name, file.type, why))
+                return fail(why);
+            out.files.push_back(std::move(file));
+        } else if (keyword == "TRACK") {
+            std::string number;
+            std::string mode;
+            words >> number >> mode;
+            const int expected = out.tracks.empty() ? 0 : out.tracks.back().number + 1;
+            if (!twoDigitsAtMost(number) || std::stoi(number) == 0 ||
+                (expected != 0 && std::stoi(number) != expected))
+                return fail("its tracks are not numbered one up from the first, at most 99");
+            if (out.files.empty())
+                return fail("a TRACK line before any FILE line");
+            static const char* const kModes[] = {
+                "AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352", "MODE2/2048",
+                "MODE2/2324", "MODE2/2336", "MODE2/2352", "CDI/2336",   "CDI/2352"};
+            if (std::none_of(std::begin(kModes), std::end(kModes),
+                             [&](const char* known) { return upper(mode) == known; }))
+                return fail(mode.empty() ? "a TRACK line without a mode"
+                                         : "a TRACK line of unknown mode (\"" + mode + "\")");
+            if (!out.tracks.empty() && out.tracks.back().index1File < 0)
+                return fail("track " + std::to_string(out.tracks.back().number) +
+                            " has no INDEX 01");
+            out.tracks.push_back(Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
+        } else if (keyword == "PREGAP" || keyword == "POSTGAP") {
+            std::string length;
+            words >> length;
+            if (out.tracks.empty())
+                return fail("a " + keyword + " line outside a track");
+            const long frames = msf(length);
+            if (frames < 0)
+                return fail("a " + keyword + " line without a length mm:ss:ff");
+            (keyword == "PREGAP" ? out.tracks.back().pregap : out.tracks.back().postgap) = frames;
+        } else if (keyword == "INDEX") {
+            std::string number;
+            words >> number;
+            if (out.tracks.empty())
+                return fail("an INDEX line outside a track");
+            if (!twoDigitsAtMost(number))
+                return fail("an INDEX line without an index number");
+            const int index = std::stoi(number);
+            const int file = static_cast<int>(out.files.size()) - 1;
+            Track& track = out.tracks.back();
+            if (index == 0) {
+                if (track.index0File >= 0 || track.index1File >= 0)
+                    return fail("an INDEX 00 out of order");
+                track.index0File = file;
+            } else if (index == 1) {
+                if (track.index1File >= 0)
+                    return fail("a second INDEX 01");
+                track.index1File = file;
+            } else if (track.index1File < 0) {
+                return fail("an INDEX before INDEX 01");
+            }
+        }
+    }
+    if (out.tracks.empty()) {
+        out.problem = "the sheet has no tracks";
+        return out;
+    }
+    if (out.tracks.back().index1File < 0) {
+        out.problem = "track " + std::to_string(out.tracks.back().number) + " has no INDEX 01";
+        return out;
+    }
+    return out;
+}
+
+} // namespace cdaudio

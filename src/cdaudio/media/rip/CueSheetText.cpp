@@ -1,0 +1,163 @@
+#include "cdaudio/media/rip/CueSheetText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace cdaudio {
+namespace {
+
+// Owns an iconv_t. Move-only by not being copyable; lives for one conversion.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from)
+        : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    // False on any byte that is not a character of the source encoding.
+    bool convert(const std::string& in, std::string& out) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return false;
+        out.assign(in.size() * 4 + 4, '\0');
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = out.data();
+        std::size_t dstLeft = out.size();
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
+            iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return false;
+        out.resize(out.size() - dstLeft);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool validUtf8(const std::string& text) {
+    std::string ignored;
+    return Iconv("UTF-8", "UTF-8").convert(text, ignored);
+}
+
+// Decodes one UTF-8 sequence at `i` (already known valid) and moves past it.
+char32_t nextCodePoint(const std::string& text, std::size_t& i) {
+    const auto byte = [&](std::size_t at) {
+        return static_cast<unsigned char>(text[at]);
+    };
+    const unsigned char lead = byte(i);
+    int extra = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3f >> extra);
+    for (int k = 1; k <= extra; ++k)
+        cp = (cp << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3f);
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+bool japanese(char32_t cp) {
+    return (cp >= 0x3000 && cp <= 0x30ff) || // CJK punctuation, hiragana, katakana
+           (cp >= 0x4e00 && cp <= 0x9fff) || // CJK ideographs
+           (cp >= 0xff01 && cp <= 0xff5e) || // full-width forms
+           (cp >= 0x2010 && cp <= 0x2312) || // the JIS symbols: dashes, arrows, math, ...
+           (cp >= 0x0391 && cp <= 0x0451) || // Greek and Cyrillic of JIS X 0208
+           cp == 0x00a7 || cp == 0x00a8 || cp == 0x00b0 || cp == 0x00b1 || cp == 0x00b4 ||
+           cp == 0x00b6 || cp == 0x00d7 || cp == 0x00f7 || cp == 0xffe5 || cp == 0x25cb ||
+           (cp >= 0x25a0 && cp <= 0x25ef) || (cp >= 0x2600 && cp <= 0x266f);
+}
+
+// Shift_JIS when the bytes decode and every non-ASCII character is one a Japanese sheet holds:
+// Western text read as Shift_JIS comes out as half-width katakana or stray ideographs next to
+// Latin letters, which this refuses.
+bool asShiftJis(const std::string& bytes, std::string& utf8) {
+    std::string out;
+    if (!Iconv("UTF-8", "CP932").convert(bytes, out))
+        return false;
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t at = i;
+        const char32_t cp = nextCodePoint(out, i);
+        if (cp < 0x80)
+            continue;
+        if (!japanese(cp))
+            return false;
+        // An ideograph glued to a Latin letter is a Western accented letter misread.
+        const bool latinBefore =
+            at > 0 && std::isalpha(static_cast<unsigned char>(out[at - 1])) != 0;
+        const bool latinAfter = i < out.size() && std::isalpha(static_cast<unsigned char>(out[i]));
+        if (cp >= 0x4e00 && cp <= 0x9fff && (latinBefore || latinAfter))
+            return false;
+    }
+    utf8 = std::move(out);
+    return true;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+bool CueSheetText::read(const std::string& path, std::string& utf8, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    std::string bytes;
+    char chunk[8192];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxBytes) {
+            problem = "it is too large for a cue sheet (more than 256 KiB)";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        problem = "it cannot be read";
+        return false;
+    }
+    return decode(bytes, utf8, problem);
+}
+
+bool CueSheetText::decode(const std::string& bytes, std::string& utf8, std::string& problem) {
+    if (bytes.size() > kMaxBytes) {
+        problem = "it is too large for a cue sheet (more than 256 KiB)";
+        return false;
+    }
+    const auto notText = [&problem] {
+        problem = "it is not a text file";
+        return false;
+    };
+    if (startsWith(bytes, "\xef\xbb\xbf")) {
+        utf8 = bytes.substr(3);
+        if (!validUtf8(utf8))
+            return notText();
+    } else if (startsWith(bytes, "\xff\xfe") || startsWith(bytes, "\xfe\xff")) {
+        const bool little = bytes[0] == '\xff';
+        if (!Iconv("UTF-8", little ? "UTF-16LE" : "UTF-16BE").convert(bytes.substr(2), utf8))
+            return notText();
+    } else if (validUtf8(bytes)) {
+        utf8 = bytes;
+    } else if (!asShiftJis(bytes, utf8) && !Iconv("UTF-8", "WINDOWS-1252").convert(bytes, utf8)) {
+        return notText();
+    }
+    // Control characters other than tab and line ends mean binary data, whatever the encoding.
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return notText();
+        if (u == 0x7f)
+            return notText();
+    }
+    return true;
+}
+
+} // namespace cdaudio

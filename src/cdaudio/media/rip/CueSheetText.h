@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace cdaudio {
+
+// Reads a cue sheet's bytes and turns them into UTF-8. A byte-order mark decides where there is
+// one; otherwise valid UTF-8 is taken as it is, then Shift_JIS where every character it decodes
+// to is Japanese, else Windows-1252 (where every byte is some character).
+class CueSheetText {
+public:
+    static constexpr std::size_t kMaxBytes = 256 * 1024;
+
+    // The sheet in UTF-8, or false with why not in `problem` (English, no full stop).
+    static bool read(const std::string& path, std::string& utf8, std::string& problem);
+    // The same for bytes already in memory.
+    static bool decode(const std::string& bytes, std::string& utf8, std::string& problem);
+};
+
+} // namespace cdaudio

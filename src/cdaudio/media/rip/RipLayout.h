@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cdaudio/base/Types.h"
+#include "cdaudio/media/rip/SoundFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cdaudio {
+
+// A ripped disc as a drive would see it: the cue sheet read (libcue, with CueSheetCheck's
+// outline), its files opened, and every sector of the disc mapped to a file or to silence.
+//
+// The files are laid end to end in the sheet's order; PREGAP and POSTGAP become silence where
+// the disc had it. Tracks start at INDEX 01, a track's INDEX 00 frames (in its own file or at
+// the end of the previous one) count as its pregap, and the first track's PREGAP up to 2 s is
+// the lead-in a drive never reports. Each file is as long as its header says, rounded up to
+// whole sectors.
+class RipLayout {
+public:
+    // Reads the sheet at `path`, or the sheet a FLAC or WAV at `path` holds or implies
+    // (EmbeddedSheet); nullopt with why not in `problem` (English, no full stop; `damaged` set
+    // when the sheet reads but describes no disc its files can hold).
+    static std::optional<RipLayout> read(const std::string& path, std::string& problem,
+                                         bool* damaged = nullptr);
+
+    const Toc& toc() const { return toc_; }
+    const DiscText& text() const { return text_; }
+    // The files that make up the disc: the sheet first, then the audio files it names; a sound
+    // file with its sheet embedded alone.
+    const std::vector<std::string>& files() const { return paths_; }
+
+    // Reads `count` sectors at `lsn`; false on a decoding error or a read past the lead-out,
+    // whose sectors come back as silence.
+    bool read(Lsn lsn, int count, std::byte* out);
+
+private:
+    // `sheet` read from `path`; embedded: every FILE line means `path` itself.
+    static std::optional<RipLayout> layOut(const std::string& path, const std::string& sheet,
+                                           bool embedded, std::string& problem, bool& damaged);
+
+    struct Piece {
+        Lsn start;
+        Lsn count;
+        int file;                // index into sound_; -1: silence
+        std::int64_t fileSector; // the file's sector at `start`
+    };
+
+    Toc toc_{};
+    DiscText text_;
+    std::vector<std::string> paths_;
+    std::vector<SoundFile> sound_; // parallel to the sheet's FILE lines; empty for data files
+    std::vector<Piece> pieces_;
+};
+
+} // namespace cdaudio

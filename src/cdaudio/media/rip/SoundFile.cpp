@@ -1,0 +1,99 @@
+#include "cdaudio/media/rip/SoundFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cdaudio {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+std::string describe(const SF_INFO& info) {
+    std::string bits;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        bits = "16-bit";
+        break;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        bits = "8-bit";
+        break;
+    case SF_FORMAT_PCM_24:
+        bits = "24-bit";
+        break;
+    case SF_FORMAT_PCM_32:
+        bits = "32-bit";
+        break;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        bits = "floating-point";
+        break;
+    default:
+        bits = "not 16-bit";
+        break;
+    }
+    return std::to_string(info.samplerate) + " Hz, " + std::to_string(info.channels) +
+           (info.channels == 1 ? " channel, " : " channels, ") + bits;
+}
+
+bool sixteenBit(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_VORBIS: // lossy formats have no sample size: they decode to 16 bits
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& problem) {
+    SF_INFO info{};
+    if (kind != Kind::Decoded) {
+        info.samplerate = kRate;
+        info.channels = kChannels;
+        info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 |
+                      (kind == Kind::RawLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+    }
+    SoundFile file;
+    file.file_.reset(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file.file_) {
+        problem = std::string("it cannot be read as audio (") + sf_strerror(nullptr) + ")";
+        return {};
+    }
+    if (info.samplerate != kRate || info.channels != kChannels || !sixteenBit(info.format)) {
+        problem = "it is not CD audio (" + describe(info) + "; only 44.1 kHz 16-bit stereo plays)";
+        return {};
+    }
+    file.sampleFrames_ = std::max<sf_count_t>(0, info.frames);
+    file.cursor_ = 0;
+    return file;
+}
+
+bool SoundFile::read(std::int64_t first, std::int64_t count, std::int16_t* out) {
+    std::int64_t got = 0;
+    bool ok = true;
+    if (file_ && first < sampleFrames_) {
+        const std::int64_t wanted = std::min(count, sampleFrames_ - first);
+        if (cursor_ != first && sf_seek(file_.get(), first, SEEK_SET) != first) {
+            ok = false;
+        } else {
+            got = std::max<sf_count_t>(0, sf_readf_short(file_.get(), out, wanted));
+            if (got < wanted && sf_error(file_.get()) != SF_ERR_NO_ERROR)
+                ok = false;
+        }
+        cursor_ = ok ? first + got : -1;
+    }
+    if (got < count)
+        std::memset(out + got * kChannels, 0,
+                    static_cast<std::size_t>(count - got) * kChannels * sizeof(std::int16_t));
+    return ok;
+}
+
+} // namespace cdaudio

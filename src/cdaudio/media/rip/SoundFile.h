@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cdaudio/base/UniqueHandle.h"
+
+#include <cstdint>
+#include <sndfile.h>
+#include <string>
+
+namespace cdaudio {
+
+// One audio file of a rip, read through libsndfile as CD audio (s16 stereo at 44100 Hz).
+// Owns its SNDFILE. Move-only.
+class SoundFile {
+public:
+    enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
+
+    // Opens `path`; empty with why not in `problem` (English, naming no file) when it cannot be
+    // read or is not 44.1 kHz 16-bit stereo.
+    static SoundFile open(const std::string& path, Kind kind, std::string& problem);
+
+    explicit operator bool() const noexcept { return static_cast<bool>(file_); }
+    std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
+
+    // Reads `count` sample frames from `first` into `out` (interleaved s16 stereo); what the file
+    // does not hold (cut short, or past its end) becomes silence. False on a decoding error.
+    bool read(std::int64_t first, std::int64_t count, std::int16_t* out);
+
+private:
+    UniqueHandle<SNDFILE*, sf_close> file_;
+    std::int64_t sampleFrames_ = 0;
+    std::int64_t cursor_ = -1; // where the next read goes on without a seek; -1 unknown
+};
+
+} // namespace cdaudio
