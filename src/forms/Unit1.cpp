@@ -96,7 +96,7 @@ TForm1::TForm1(QWidget* Owner)
 
     Timer = new TTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->SetInterval(500);
+    Timer->SetInterval(kShownTickMs);
     Timer->OnTimer = Handler(this, &TForm1::TimerTimer);
 }
 
@@ -199,7 +199,7 @@ void TForm1::TrayIconMessage(TMessage& Msg) {
         SetForegroundWindow(this);
         PopupMenu1->Popup(cursor.x, cursor.y);
     } else if (Msg.LParam == WM_LBUTTONDOWN) {
-        Timer->SetInterval(500);
+        Timer->SetInterval(kShownTickMs);
         Show();
     }
 }
@@ -334,7 +334,7 @@ void TForm1::SpeedButton_HideClick(TObject* /*Sender*/) {
         return;
     }
     Hide();
-    Timer->SetInterval(10000);
+    Timer->SetInterval(kHiddenTickMs);
 }
 
 void TForm1::SpeedButton_ExitClick(TObject* /*Sender*/) {

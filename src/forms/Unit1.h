@@ -78,6 +78,10 @@ public:
 
     // The most names of one hand-over that are tried.
     static constexpr qsizetype kMostMediaTried = 16;
+    // Timer's period while the window shows and while it waits hidden in the tray: each tick
+    // brings the status line up to date and starts a repeat, and MPRIS looks for changes after it.
+    static constexpr int kShownTickMs = 500;
+    static constexpr int kHiddenTickMs = 10000;
 
     // Puts the first of `Names` that opens (a drive, a disc image, a cue sheet, a folder holding
     // one sheet) in the player in place of its disc, as a disc swapped in the drive, and plays

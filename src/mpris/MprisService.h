@@ -18,8 +18,9 @@ class DiscMetadata;
 // of the matching button, or TForm1::JumpTo for a seek), entered through the application's
 // guard as a click is; the volume, which the window has no control for, goes to its device as a
 // media control command (SetAudio). Changes, the mixer's to the volume among them, are looked for
-// after each tick of the player's own timer and right after each command, never more often. Without
-// a session bus, or with the name taken, it says so in one line on stderr and stays off.
+// after each tick of the player's own timer (TForm1::kShownTickMs, TForm1::kHiddenTickMs) and
+// right after each command, never more often. Without a session bus, or with the name taken, it
+// says so in one line on stderr and stays off.
 class MprisService : public QObject {
     Q_OBJECT
 public:

@@ -78,15 +78,15 @@ void TestApplicationService::initTestCase() {
     QVERIFY2(probe_->isReady(), probe_->error().c_str());
 }
 
-// As a left click on the tray icon: the 500 ms tick first, then the window.
+// As a left click on the tray icon: the shown window's tick first, then the window.
 void TestApplicationService::activateShowsTheHiddenWindow() {
     Form1->SpeedButton_HideClick(Form1->SpeedButton_Hide);
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     const Outcome launch = GApplication({"launch", "io.github.qmaru"});
     QCOMPARE(launch.code, 0);
     QTRY_VERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
 }
 
 void TestApplicationService::unknownActionIsAnError() {

@@ -186,12 +186,12 @@ void TestPosition::shownPositionFollowsTheSink() {
         else if (r.at >= edges.startAt && r.at <= edges.endAt)
             QVERIFY2(std::abs(r.shown - (r.at - edges.startAt)) <= kBound, qPrintable(where));
     }
-    // The ticks went on while nothing was heard yet: no more than one 500 ms tick missed.
+    // The ticks went on while nothing was heard yet: no more than one tick missed.
     int ticksBefore = 0;
     for (const Reading& r : readings)
         if (r.at < edges.startAt)
             ticksBefore = r.ticks;
-    const int due = int(edges.startAt / 0.5);
+    const int due = int(edges.startAt / (TForm1::kShownTickMs / 1000.0));
     qInfo("first sound %.3f s after the command, %d ticks meanwhile", edges.startAt, ticksBefore);
     QVERIFY2(
         ticksBefore >= due - 1,

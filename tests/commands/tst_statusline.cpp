@@ -205,7 +205,7 @@ void TestStatusLine::noCdWhileTheDoorIsOpen() {
         Click(Form1->SpeedButton_Play);
     QCOMPARE(Form1->PlayFlag, playFlag);
     QTRY_COMPARE(StatusLine(), QStringLiteral("No CD"));
-    QTest::qWait(1100);
+    QTest::qWait(2 * TForm1::kShownTickMs + 100);
     QCOMPARE(StatusLine(), QStringLiteral("No CD"));
     QVERIFY(CloseDoor(long_.cuePath()));
     QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track ")));

@@ -155,7 +155,7 @@ void TestTransport::init() {
     if (!Form1->isVisible())
         Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN);
     QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     QVERIFY(Form1->Timer->Enabled());
     Use(five_);
     Click(Form1->SpeedButton_Stop);
@@ -461,7 +461,8 @@ void TestTransport::discSwappedAtTheDrive() {
     QTRY_COMPARE_WITH_TIMEOUT(StatusLine(), line, 6000);
     QCOMPARE(TrayFigures(), figures);
     QCOMPARE(Form1->MediaPlayer1->Mode(), disc.isEmpty() ? mpNotReady : mpStopped);
-    QTest::qWait(1100); // two more ticks: nothing changes, nothing is raised
+    QTest::qWait(2 * TForm1::kShownTickMs +
+                 100); // two more ticks: nothing changes, nothing is raised
     QCOMPARE(StatusLine(), line);
     QVERIFY(probe_->silent(300));
     QCOMPARE(boxes.Count(), 0);
@@ -500,7 +501,7 @@ void TestTransport::openOnDriveThatCannotEject() {
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QVERIFY(probe_->waitForSilence(1000).has_value());
     QTRY_COMPARE(StatusLine(), Line(1, 0, 4));
-    QTest::qWait(1100);
+    QTest::qWait(2 * TForm1::kShownTickMs + 100);
     QCOMPARE(StatusLine(), Line(1, 0, 4)); // the door stays shut: never "No CD"
     QCOMPARE(boxes.Count(), 0);
     const std::lock_guard lock(control->mutex);
@@ -553,27 +554,27 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     clock.start();
     const int atHide = ticks.Ticks();
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 
     // Playback goes on while the window is away.
     QTest::qWait(3000);
     QVERIFY(probe_->dominantTrack(400) > 0);
     const QString lineWhileHidden = StatusLine();
-    while (clock.elapsed() < 9000)
+    while (clock.elapsed() < TForm1::kHiddenTickMs - 1000)
         QTest::qWait(100);
     QCOMPARE(ticks.Ticks(), atHide);
     QCOMPARE(StatusLine(), lineWhileHidden);
-    // The first tick after Hide, about ten seconds on, brings the line up to date.
+    // The first tick after Hide, a hidden period on, brings the line up to date.
     QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() > atHide, 4000);
-    QVERIFY(clock.elapsed() >= 9000);
+    QVERIFY(clock.elapsed() >= TForm1::kHiddenTickMs - 1000);
     QVERIFY(StatusLine() != lineWhileHidden);
     QVERIFY(probe_->dominantTrack(400) > 0);
 
     // The tray icon's left press brings the window back with the quick tick.
     Form1->Perform(WM_TRAYICON, TRAYICON_ID, WM_LBUTTONDOWN);
     QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     const int atShow = ticks.Ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= atShow + 2, 2000);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);

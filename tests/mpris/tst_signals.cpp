@@ -209,12 +209,12 @@ void TestMprisSignals::commandsRunTheButtonsHandlers() {
 void TestMprisSignals::raiseBringsTheHiddenWindowBack() {
     Click(Form1->SpeedButton_Hide);
     QTRY_VERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     const QDBusMessage reply = client_->call(QStringLiteral("Raise"), {}, true);
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
     QTRY_VERIFY(Form1->isVisible());
-    // As the tray icon's left press does: the tick is back at half a second.
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    // As the tray icon's left press does: the tick is back at the shown window's pace.
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
 }
 
 void TestMprisSignals::trackChangeIsAnnounced_data() {

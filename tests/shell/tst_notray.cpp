@@ -52,7 +52,7 @@ void TestNoTray::hideMinimisesAndTheWindowStaysReachable() {
         QTRY_VERIFY(compositorshot::Count(compositorshot::Take(), skin) > 200 * 80);
         QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);
         QTRY_VERIFY(Form1->isMinimized());
-        QCOMPARE(Form1->Timer->Interval(), 500);
+        QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
         // Still a mapped window, which the compositor only moved out of sight, so its task
         // switcher can bring it back; Wayland has no request by which a client could.
         QVERIFY(Form1->isVisible());
@@ -65,7 +65,7 @@ void TestNoTray::hideMinimisesAndTheWindowStaysReachable() {
         QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);
         QTRY_VERIFY(Form1->isMinimized());
         // The desktop may restore it without the program's knowing: the status line keeps its pace.
-        QCOMPARE(Form1->Timer->Interval(), 500);
+        QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
         // Iconic, not withdrawn: the window manager still lists it, so it can be restored.
         QTRY_COMPARE(x11query::WmState(window), QStringLiteral("Iconic"));
         QVERIFY(x11query::NetWmState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));

@@ -174,7 +174,7 @@ void TestTraySni::init() {
 
 void TestTraySni::cleanup() {
     menu_.reset();
-    Form1->Timer->SetInterval(500);
+    Form1->Timer->SetInterval(TForm1::kShownTickMs);
 }
 
 QStringList TestTraySni::Reports() {
@@ -216,7 +216,7 @@ void TestTraySni::HideWindow() {
     // A notification area exists, so Hide really hides.
     QTRY_VERIFY(!Form1->isVisible());
     QVERIFY(!Form1->isMinimized());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
 }
 
 void TestTraySni::itemIsRegisteredWithTheWatcher() {
@@ -286,7 +286,7 @@ void TestTraySni::activateShowsTheHiddenWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     if (onWeston)
         QTRY_VERIFY(compositorshot::Count(compositorshot::Take(), skin) > 200 * 80);
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     QTRY_VERIFY_WITH_TIMEOUT(ticks_->Ticks() >= 4, 5000);
     QCOMPARE(menu_->Opened(), 0);
 }
@@ -355,7 +355,7 @@ void TestTraySni::secondaryActivateDoesNothing() {
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     QTest::qWait(300);
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     QCOMPARE(menu_->Opened(), 0);
     QCOMPARE(Form1->Menu_Track->Caption(), track);
 }

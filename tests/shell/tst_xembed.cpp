@@ -149,7 +149,7 @@ void TestTrayXEmbed::cleanup() {
     menu_.reset();
     if (Form1->MediaPlayer1->DeviceID() == 0)
         Form1->MediaPlayer1->Open();
-    Form1->Timer->SetInterval(500);
+    Form1->Timer->SetInterval(TForm1::kShownTickMs);
     Form1->Timer->SetEnabled(true);
 }
 
@@ -160,7 +160,7 @@ bool TestTrayXEmbed::ClickIcon(int button, int repeat) {
 void TestTrayXEmbed::HideWindow() {
     QTest::mouseClick(Form1->SpeedButton_Hide, Qt::LeftButton);
     QTRY_VERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
 }
 
 void TestTrayXEmbed::Prepare(Before before) {
@@ -320,10 +320,10 @@ void TestTrayXEmbed::leftPressShowsTheHiddenWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     // The interval is set first, then the window is shown.
     QCOMPARE(shows.Shows(), 1);
-    QCOMPARE(shows.IntervalAtShow(), 500);
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(shows.IntervalAtShow(), TForm1::kShownTickMs);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     // Ticks come again at the short interval: several within a few seconds, where the hidden
-    // window's 10 s interval would give none.
+    // window's interval would give none.
     QTRY_VERIFY_WITH_TIMEOUT(ticks_->Ticks() >= 4, 5000);
     qInfo("first tick %lld ms after the click started", ticks_->FirstTickAfterMs());
     // A click is a press and a release; only the press reaches the program.
@@ -350,7 +350,7 @@ void TestTrayXEmbed::leftPressBringsTheShownWindowToTheFront() {
     QVERIFY(ClickIcon(1));
     QTRY_VERIFY(above(Form1, &cover));
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     QCOMPARE(menu_->Opened(), 0);
 }
 
@@ -390,7 +390,7 @@ void TestTrayXEmbed::otherClicksDoNothing() {
                                                 shownByFirstPress = Form1->isVisible();
                                                 intervalAfterFirstPress = Form1->Timer->Interval();
                                                 Form1->Hide();
-                                                Form1->Timer->SetInterval(10000);
+                                                Form1->Timer->SetInterval(TForm1::kHiddenTickMs);
                                             },
                                             Qt::QueuedConnection);
                                     });
@@ -414,10 +414,10 @@ void TestTrayXEmbed::otherClicksDoNothing() {
     QCOMPARE(Reasons(activations), reasons);
     if (reasons.contains(QSystemTrayIcon::Trigger)) {
         QVERIFY(shownByFirstPress);
-        QCOMPARE(intervalAfterFirstPress, 500);
+        QCOMPARE(intervalAfterFirstPress, TForm1::kShownTickMs);
     }
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     QCOMPARE(menu_->Opened(), 0);
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(Form1->Menu_Track->Caption(), track);
@@ -453,7 +453,7 @@ void TestTrayXEmbed::otherMessagesDoNothing() {
     QTest::qWait(200);
 
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 10000);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     QCOMPARE(menu_->Opened(), 0);
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(Form1->Menu_Track->Caption(), track);
@@ -487,7 +487,7 @@ void TestTrayXEmbed::rightPressWithoutDeviceReportsOnce() {
     HideWindow();
     QVERIFY(ClickIcon(1));
     QTRY_VERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), 500);
+    QCOMPARE(Form1->Timer->Interval(), TForm1::kShownTickMs);
     QCOMPARE(boxes.Count(), 2);
 }
 
