@@ -21,7 +21,7 @@ public:
         bool ejectWorks = true;
         bool changed = false;
         Toc toc;
-        Lsn badFirst = -1; // [badFirst, badLast] cannot be read
+        Lsn badFirst = -1; // [badFirst, badLast] cannot be read: a read that touches them fails
         Lsn badLast = -1;
         int tocReads = 0;
         int trayProbes = 0;

@@ -372,12 +372,12 @@ void TestMedium::readClampsToLeadout() {
     QVERIFY(medium);
     const auto toc = medium->readToc();
     QVERIFY(toc);
-    std::vector<std::byte> buffer(10 * kSectorBytes, std::byte{0x77});
-    // The last 3 sectors exist, 7 lie past the lead-out: those come back as silence.
+    std::vector<std::byte> buffer(10 * kSectorBytes);
+    // The last 3 sectors exist, 7 lie past the lead-out, where libcdio alone would succeed.
     QVERIFY(!medium->readAudio(toc->leadout - 3, 10, buffer.data()));
-    for (std::size_t i = 3 * kSectorBytes; i < buffer.size(); ++i)
-        QCOMPARE(buffer[i], std::byte{0});
     QVERIFY(medium->readAudio(toc->leadout - 3, 3, buffer.data()));
+    QVERIFY(medium->readAudio(toc->leadout - 1, 1, buffer.data()));
+    QVERIFY(!medium->readAudio(toc->leadout, 1, buffer.data()));
 }
 
 QTEST_GUILESS_MAIN(TestMedium)

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -298,9 +299,12 @@ void TestDrivePath::bitExact() {
 }
 
 // Sectors that never read: that stretch is silence, play goes on after it and ends at the end
-// of the disc, no error.
+// of the disc, no error; the drive is asked for each of those sectors alone once.
 void TestDrivePath::unreadableSectorsPlaySilence() {
-    drive_->addUnreadable(2 * kSecond, kSecond); // track 1, 2 s to 3 s
+    // Track 1, 3 s to 4 s: clear of its middle, which opening the drive reads once.
+    const int damageStart = 3 * kSecond;
+    drive_->addUnreadable(damageStart, kSecond);
+    drive_->setTraceReads(true);
     auto player = openDrive();
     std::mutex mutex;
     std::vector<bool> ends;
@@ -319,6 +323,19 @@ void TestDrivePath::unreadableSectorsPlaySilence() {
     QCOMPARE(player->stop(), Result::Ok);
     QVERIFY(drive_->count(QStringLiteral("unknown")) == 0);
     QVERIFY(clock.elapsed() < 15000);
+
+    const QRegularExpression read(QStringLiteral("^read (\\d+) (\\d+) "));
+    QHash<int, int> readsAlone;
+    for (const QString& line : drive_->events()) {
+        const auto match = read.match(line);
+        if (match.hasMatch() && match.captured(2).toInt() == 1)
+            ++readsAlone[match.captured(1).toInt()];
+    }
+    for (int lsn = damageStart; lsn < damageStart + kSecond; ++lsn)
+        QVERIFY2(readsAlone.value(lsn) == 1,
+                 qPrintable(QStringLiteral("sector %1 read alone %2 times")
+                                .arg(lsn)
+                                .arg(readsAlone.value(lsn))));
 }
 
 void TestDrivePath::slowSpinUp_data() {

@@ -18,8 +18,9 @@ public:
     virtual std::optional<Toc> readToc() = 0; // nullopt: no readable disc
     // The CD-Text of the disc the last readToc() found; most discs have none.
     virtual DiscText readCdText() { return {}; }
-    // Reads `count` audio sectors (2352 bytes each, s16le stereo) at `lsn` into `out`;
-    // false on a read error (the caller plays silence for those sectors).
+    // Reads `count` audio sectors (2352 bytes each, s16le stereo) at `lsn` into `out`, or
+    // returns false if any of them cannot be read, leaving `out` unfit to play: the player alone
+    // then reads the block again sector by sector and plays silence for each that fails.
     virtual bool readAudio(Lsn lsn, int count, std::byte* out) = 0;
     // A play starts reading here; a drive slows down to a quiet speed.
     virtual void beginPlay() {}

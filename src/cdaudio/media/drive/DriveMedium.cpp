@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
@@ -91,16 +90,8 @@ bool DriveMedium::readAudio(Lsn lsn, int count, std::byte* out) {
 }
 
 bool DriveMedium::readPlain(Lsn lsn, int count, std::byte* out) {
-    if (cdio_read_audio_sectors(cdio_.get(), out, lsn, static_cast<uint32_t>(count)) ==
-        DRIVER_OP_SUCCESS)
-        return true;
-    for (int i = 0; i < count; ++i) {
-        std::byte* sector = out + static_cast<std::size_t>(i) * kSectorBytes;
-        if (count == 1 ||
-            cdio_read_audio_sectors(cdio_.get(), sector, lsn + i, 1) != DRIVER_OP_SUCCESS)
-            std::memset(sector, 0, kSectorBytes);
-    }
-    return false;
+    return cdio_read_audio_sectors(cdio_.get(), out, lsn, static_cast<uint32_t>(count)) ==
+           DRIVER_OP_SUCCESS;
 }
 
 void DriveMedium::beginPlay() {

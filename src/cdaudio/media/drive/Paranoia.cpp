@@ -74,7 +74,6 @@ bool Paranoia::read(Lsn lsn, int count, std::byte* out) {
         if (!data || sectorFailed) {
             // Each further sector would cost paranoia's whole retry round again: give up on
             // the rest of the block and let the caller read past the damage.
-            std::memset(sector, 0, static_cast<std::size_t>(count - i) * kSectorBytes);
             next_ = -1;
             return false;
         }

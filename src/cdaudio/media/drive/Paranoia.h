@@ -18,8 +18,8 @@ public:
     explicit operator bool() const noexcept { return static_cast<bool>(paranoia_); }
     void reset() noexcept;
 
-    // Reads `count` sectors at `lsn`; false when a sector stays unreadable, with that sector
-    // and the rest of the block written as silence.
+    // Reads `count` sectors at `lsn`; false when a sector stays unreadable, giving up on the
+    // rest of the block.
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:

@@ -3,9 +3,6 @@
 #include "cdaudio/media/cdio/CdioCdText.h"
 #include "cdaudio/media/cdio/CdioToc.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace cdaudio {
 
 ImageMedium::ImageMedium(std::string path, CdioHandle cdio)
@@ -33,18 +30,11 @@ DiscText ImageMedium::readCdText() {
 }
 
 bool ImageMedium::readAudio(Lsn lsn, int count, std::byte* out) {
-    if (!cdio_ || count <= 0 || lsn < 0)
-        return false;
     // libcdio answers a read past the lead-out with success and leaves the rest unwritten.
-    const int inside = lsn >= leadout_ ? 0 : std::min(count, leadout_ - lsn);
-    bool ok = inside == count;
-    if (inside > 0 && cdio_read_audio_sectors(cdio_.get(), out, lsn,
-                                              static_cast<uint32_t>(inside)) != DRIVER_OP_SUCCESS)
-        ok = false;
-    if (inside < count)
-        std::memset(out + static_cast<std::size_t>(inside) * kSectorBytes, 0,
-                    static_cast<std::size_t>(count - inside) * kSectorBytes);
-    return ok;
+    if (!cdio_ || count <= 0 || lsn < 0 || lsn + count > leadout_)
+        return false;
+    return cdio_read_audio_sectors(cdio_.get(), out, lsn, static_cast<uint32_t>(count)) ==
+           DRIVER_OP_SUCCESS;
 }
 
 Medium::Tray ImageMedium::tray() {

@@ -1,7 +1,5 @@
 #include "cdaudio/media/rip/RipMedium.h"
 
-#include <cstring>
-
 namespace cdaudio {
 
 RipMedium::RipMedium(std::string sheet, RipLayout layout)
@@ -44,10 +42,8 @@ DiscText RipMedium::readCdText() {
 bool RipMedium::readAudio(Lsn lsn, int count, std::byte* out) {
     if (count <= 0)
         return true;
-    if (!layout_ || lsn < 0) {
-        std::memset(out, 0, static_cast<std::size_t>(count) * kSectorBytes);
+    if (!layout_ || lsn < 0)
         return false;
-    }
     return layout_->read(lsn, count, out);
 }
 
