@@ -1,12 +1,11 @@
 #include "CdAudioDevice.h"
 
 #include "CallWithDeadline.h"
+#include "DiscTime.h"
 #include "ErrorText.h"
 #include "NotifyEvent.h"
-#include "TimeFormat.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -63,28 +62,6 @@ Error ToError(cdaudio::Result result) {
         return MCIERR_HARDWARE;
     }
     return MCIERR_HARDWARE;
-}
-
-const cdaudio::Track* FindTrack(const cdaudio::Toc& toc, unsigned number) {
-    for (const cdaudio::Track& track : toc.tracks) {
-        if (track.number == int(number))
-            return &track;
-    }
-    return nullptr;
-}
-
-// The track a sector belongs to: the last one starting at or before it.
-const cdaudio::Track* TrackAt(const cdaudio::Toc& toc, cdaudio::Lsn lsn) {
-    const cdaudio::Track* found = toc.tracks.empty() ? nullptr : &toc.tracks.front();
-    for (const cdaudio::Track& track : toc.tracks) {
-        if (track.start <= lsn)
-            found = &track;
-    }
-    return found;
-}
-
-std::uint32_t FramesToMilliseconds(cdaudio::Lsn frames) {
-    return std::uint32_t(qMax(0, frames)) * 1000u / kFramesPerSecond;
 }
 
 // Opens the medium `element` names (see cdaudio::openMedium), or the test source's where
@@ -224,8 +201,11 @@ Error CdAudioDevice::Play(std::uint32_t flags, Params& params) {
         return MCIERR_UNSUPPORTED_FUNCTION;
     std::optional<cdaudio::Lsn> from;
     if (flags & MCI_FROM) {
+        const auto toc = player_->toc();
+        if (!toc || toc->tracks.empty())
+            return MCIERR_DEVICE_NOT_READY;
         cdaudio::Lsn lsn = 0;
-        if (const Error error = ToLsn(params.from, &lsn))
+        if (const Error error = PositionToLsn(*toc, timeFormat_, params.from, &lsn))
             return error;
         from = lsn;
     }
@@ -256,7 +236,7 @@ Error CdAudioDevice::Seek(std::uint32_t flags, const Params& params) {
     else if (flags & MCI_SEEK_TO_END)
         lsn = toc->leadout;
     else if (flags & MCI_TO) {
-        if (const Error error = ToLsn(params.to, &lsn))
+        if (const Error error = PositionToLsn(*toc, timeFormat_, params.to, &lsn))
             return error;
     } else
         return MCIERR_MISSING_PARAMETER;
@@ -355,11 +335,11 @@ Error CdAudioDevice::Status(std::uint32_t flags, Params& params) {
     case MCI_STATUS_POSITION:
         if (flags & MCI_STATUS_START)
             track = &toc->tracks.front();
-        params.returnValue = FromLsn(track ? track->start : player_->position());
+        params.returnValue =
+            LsnToPosition(*toc, timeFormat_, track ? track->start : player_->position());
         return 0;
     case MCI_STATUS_LENGTH:
-        params.returnValue =
-            FromLength(track ? track->length : toc->leadout - toc->tracks.front().start);
+        params.returnValue = FramesToLength(timeFormat_, track ? track->length : DiscLength(*toc));
         return 0;
     case MCI_CDA_STATUS_TYPE_TRACK:
         if (!track)
@@ -409,57 +389,6 @@ Error CdAudioDevice::Info(std::uint32_t flags, Params& params) {
     const cdaudio::TrackText text = player_->trackText(int(params.track));
     params.returnText = QString::fromStdString(title ? text.title : text.performer);
     return 0;
-}
-
-Error CdAudioDevice::ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const {
-    const auto toc = player_->toc();
-    if (!toc || toc->tracks.empty())
-        return MCIERR_DEVICE_NOT_READY;
-    cdaudio::Lsn result = 0;
-    switch (timeFormat_) {
-    case MCI_FORMAT_TMSF: {
-        // A disc whose first track is not 1: positions in the tracks before it (a program's
-        // "rewind to track 1") mean the start of the disc.
-        const unsigned number = std::max(TmsfTrack(value), unsigned(toc->firstTrack));
-        const cdaudio::Track* track = FindTrack(*toc, number);
-        if (!track)
-            return MCIERR_OUTOFRANGE;
-        result = track->start + cdaudio::Lsn(TmsfToFrames(value));
-        break;
-    }
-    case MCI_FORMAT_MSF:
-        result = cdaudio::Lsn(MsfToFrames(value)) - kMsfLeadIn;
-        break;
-    default:
-        result = cdaudio::Lsn(std::uint64_t(value) * kFramesPerSecond / 1000);
-        break;
-    }
-    if (result < 0 || result > toc->leadout)
-        return MCIERR_OUTOFRANGE;
-    *lsn = result;
-    return 0;
-}
-
-std::uint32_t CdAudioDevice::FromLsn(cdaudio::Lsn lsn) const {
-    const auto toc = player_->toc();
-    switch (timeFormat_) {
-    case MCI_FORMAT_TMSF: {
-        const cdaudio::Track* track = toc ? TrackAt(*toc, lsn) : nullptr;
-        if (!track)
-            return 0;
-        return FramesToTmsf(unsigned(track->number), std::uint32_t(qMax(0, lsn - track->start)));
-    }
-    case MCI_FORMAT_MSF:
-        return FramesToMsf(std::uint32_t(qMax(0, lsn + kMsfLeadIn)));
-    default:
-        return FramesToMilliseconds(lsn);
-    }
-}
-
-std::uint32_t CdAudioDevice::FromLength(cdaudio::Lsn frames) const {
-    if (timeFormat_ == MCI_FORMAT_MILLISECONDS)
-        return FramesToMilliseconds(frames);
-    return FramesToMsf(std::uint32_t(qMax(0, frames)));
 }
 
 } // namespace mci

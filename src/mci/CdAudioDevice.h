@@ -51,9 +51,6 @@ private:
     Error DeviceCaps(std::uint32_t flags, Params& params);
     Error Info(std::uint32_t flags, Params& params);
 
-    Error ToLsn(std::uint32_t value, cdaudio::Lsn* lsn) const;
-    std::uint32_t FromLsn(cdaudio::Lsn lsn) const;
-    std::uint32_t FromLength(cdaudio::Lsn frames) const;
     void Notify(std::uint32_t status);
     void OnPlayEnded(bool finished); // on the driver's audio thread
 

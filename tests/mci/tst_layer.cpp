@@ -1,10 +1,12 @@
-// The media control layer on its own: packed time values, the device table, error texts, and
-// the "CDAudio" device's status and capabilities on generated disc images (with
-// $QMARU_TEST_MEDIUM=drive, in the simulated drive).
+// The media control layer on its own: packed time values, positions over a table of contents,
+// the device table, error texts, and the "CDAudio" device's status and capabilities on
+// generated disc images (with $QMARU_TEST_MEDIUM=drive, in the simulated drive).
 
 #include "DiscImage.h"
+#include "FakeMedium.h"
 #include "TestMedium.h"
 #include "mci/CallWithDeadline.h"
+#include "mci/DiscTime.h"
 #include "mci/ErrorText.h"
 #include "mci/Mci.h"
 #include "mci/TimeFormat.h"
@@ -20,9 +22,31 @@
 #include <sys/stat.h>
 
 using namespace mci;
+using cdaudio::Lsn;
+using cdaudio::Toc;
+using cdaudio::test::FakeMedium;
 using testsupport::DiscImage;
 
+Q_DECLARE_METATYPE(cdaudio::Toc)
+
 namespace {
+
+// Tracks of 3, 2 and 4 s at sectors 0, 225 and 375; the lead-out at 675.
+const Toc kThree = FakeMedium::makeToc({225, 150, 300});
+// The same with its last track a data track, as an enhanced CD has.
+const Toc kDataLast = FakeMedium::makeToc({225, 150, 300}, {3});
+
+// `toc` with its tracks numbered from `first` and moved `by` sectors on.
+Toc Moved(Toc toc, int first, Lsn by) {
+    for (cdaudio::Track& track : toc.tracks) {
+        track.number += first - 1;
+        track.start += by;
+    }
+    toc.firstTrack = first;
+    toc.lastTrack += first - 1;
+    toc.leadout += by;
+    return toc;
+}
 
 // One device of the layer on an image, closed again at the end of the test.
 class OpenDevice {
@@ -98,6 +122,14 @@ private slots:
     void framesToMsf();
     void framesToTmsf_data();
     void framesToTmsf();
+    void discPositions_data();
+    void discPositions();
+    void lsnToPosition_data();
+    void lsnToPosition();
+    void positionToLsn_data();
+    void positionToLsn();
+    void discLengths_data();
+    void discLengths();
 
     void unknownDeviceId_data();
     void unknownDeviceId();
@@ -212,6 +244,156 @@ void TestLayer::framesToTmsf() {
     QFETCH(quint32, tmsf);
     QCOMPARE(FramesToTmsf(track, frames), tmsf);
     QCOMPARE(TmsfToFrames(tmsf), frames);
+}
+
+void TestLayer::discPositions_data() {
+    QTest::addColumn<Toc>("toc");
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<int>("lsn");
+    QTest::addColumn<quint32>("position");
+    QTest::newRow("TMSF start of the disc")
+        << kThree << MCI_FORMAT_TMSF << 0 << MakeTmsf(1, 0, 0, 0);
+    QTest::newRow("TMSF last frame of track 1")
+        << kThree << MCI_FORMAT_TMSF << 224 << MakeTmsf(1, 0, 2, 74);
+    QTest::newRow("TMSF start of track 2")
+        << kThree << MCI_FORMAT_TMSF << 225 << MakeTmsf(2, 0, 0, 0);
+    QTest::newRow("TMSF into track 2") << kThree << MCI_FORMAT_TMSF << 310 << MakeTmsf(2, 0, 1, 10);
+    QTest::newRow("TMSF the lead-out: the last track's end")
+        << kThree << MCI_FORMAT_TMSF << 675 << MakeTmsf(3, 0, 4, 0);
+    QTest::newRow("TMSF into a data track")
+        << kDataLast << MCI_FORMAT_TMSF << 400 << MakeTmsf(3, 0, 0, 25);
+    QTest::newRow("TMSF on a disc from track 2")
+        << Moved(kThree, 2, 0) << MCI_FORMAT_TMSF << 310 << MakeTmsf(3, 0, 1, 10);
+    QTest::newRow("TMSF 74:59.74 into a long track")
+        << FakeMedium::makeToc({337500}) << MCI_FORMAT_TMSF << 337499 << MakeTmsf(1, 74, 59, 74);
+    // MSF addresses count the two-second lead-in.
+    QTest::newRow("MSF start of the disc") << kThree << MCI_FORMAT_MSF << 0 << MakeMsf(0, 2, 0);
+    QTest::newRow("MSF into track 3") << kThree << MCI_FORMAT_MSF << 480 << MakeMsf(0, 8, 30);
+    QTest::newRow("MSF the lead-out") << kThree << MCI_FORMAT_MSF << 675 << MakeMsf(0, 11, 0);
+    QTest::newRow("MSF 74:59.74 into a long track")
+        << FakeMedium::makeToc({337500}) << MCI_FORMAT_MSF << 337499 << MakeMsf(75, 1, 74);
+    QTest::newRow("ms start of the disc") << kThree << MCI_FORMAT_MILLISECONDS << 0 << 0u;
+    QTest::newRow("ms one second") << kThree << MCI_FORMAT_MILLISECONDS << 75 << 1000u;
+    QTest::newRow("ms three frames") << kThree << MCI_FORMAT_MILLISECONDS << 3 << 40u;
+    QTest::newRow("ms the lead-out") << kThree << MCI_FORMAT_MILLISECONDS << 675 << 9000u;
+}
+
+// Both ways: a position read back from a sector names that sector again.
+void TestLayer::discPositions() {
+    QFETCH(Toc, toc);
+    QFETCH(quint32, format);
+    QFETCH(int, lsn);
+    QFETCH(quint32, position);
+    QCOMPARE(LsnToPosition(toc, format, lsn), position);
+    Lsn back = -1;
+    QCOMPARE(PositionToLsn(toc, format, position, &back), Error(0));
+    QCOMPARE(back, lsn);
+}
+
+void TestLayer::lsnToPosition_data() {
+    QTest::addColumn<Toc>("toc");
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<int>("lsn");
+    QTest::addColumn<quint32>("position");
+    QTest::newRow("TMSF past the lead-out: on in the last track")
+        << kThree << MCI_FORMAT_TMSF << 750 << MakeTmsf(3, 0, 5, 0);
+    QTest::newRow("TMSF before the first track: its start")
+        << Moved(kThree, 1, 150) << MCI_FORMAT_TMSF << 20 << MakeTmsf(1, 0, 0, 0);
+    QTest::newRow("TMSF on a disc of no tracks") << Toc{1, 0, {}, 0} << MCI_FORMAT_TMSF << 20 << 0u;
+    QTest::newRow("MSF before the lead-in: 0")
+        << kThree << MCI_FORMAT_MSF << -200 << MakeMsf(0, 0, 0);
+    QTest::newRow("ms one frame: whole milliseconds")
+        << kThree << MCI_FORMAT_MILLISECONDS << 1 << 13u;
+    QTest::newRow("ms before sector 0: 0") << kThree << MCI_FORMAT_MILLISECONDS << -1 << 0u;
+}
+
+void TestLayer::lsnToPosition() {
+    QFETCH(Toc, toc);
+    QFETCH(quint32, format);
+    QFETCH(int, lsn);
+    QFETCH(quint32, position);
+    QCOMPARE(LsnToPosition(toc, format, lsn), position);
+}
+
+void TestLayer::positionToLsn_data() {
+    QTest::addColumn<Toc>("toc");
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<quint32>("position");
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<int>("lsn");
+    QTest::newRow("TMSF track 0: the first track")
+        << kThree << MCI_FORMAT_TMSF << MakeTmsf(0, 0, 1, 0) << Error(0) << 75;
+    QTest::newRow("TMSF track 1 on a disc from track 2: track 2")
+        << Moved(kThree, 2, 0) << MCI_FORMAT_TMSF << MakeTmsf(1, 0, 1, 0) << Error(0) << 75;
+    QTest::newRow("TMSF track 4 of 3")
+        << kThree << MCI_FORMAT_TMSF << MakeTmsf(4, 0, 0, 0) << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("TMSF track 255")
+        << kThree << MCI_FORMAT_TMSF << MakeTmsf(255, 0, 0, 0) << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("TMSF past a track's end: on in the next")
+        << kThree << MCI_FORMAT_TMSF << MakeTmsf(2, 0, 3, 0) << Error(0) << 450;
+    QTest::newRow("TMSF past the lead-out")
+        << kThree << MCI_FORMAT_TMSF << MakeTmsf(3, 0, 4, 1) << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("TMSF into a data track")
+        << kDataLast << MCI_FORMAT_TMSF << MakeTmsf(3, 0, 1, 0) << Error(0) << 450;
+    QTest::newRow("MSF inside the lead-in")
+        << kThree << MCI_FORMAT_MSF << MakeMsf(0, 1, 74) << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("MSF past the lead-out")
+        << kThree << MCI_FORMAT_MSF << MakeMsf(0, 11, 1) << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("ms part of a frame: its start")
+        << kThree << MCI_FORMAT_MILLISECONDS << 13u << Error(0) << 0;
+    QTest::newRow("ms the lead-out's last millisecond")
+        << kThree << MCI_FORMAT_MILLISECONDS << 9013u << Error(0) << 675;
+    QTest::newRow("ms past the lead-out")
+        << kThree << MCI_FORMAT_MILLISECONDS << 9014u << MCIERR_OUTOFRANGE << -1;
+    QTest::newRow("ms the largest value")
+        << kThree << MCI_FORMAT_MILLISECONDS << 0xFFFFFFFFu << MCIERR_OUTOFRANGE << -1;
+}
+
+void TestLayer::positionToLsn() {
+    QFETCH(Toc, toc);
+    QFETCH(quint32, format);
+    QFETCH(quint32, position);
+    QFETCH(Error, error);
+    QFETCH(int, lsn);
+    Lsn found = -1; // left alone on failure
+    QCOMPARE(PositionToLsn(toc, format, position, &found), error);
+    QCOMPARE(found, lsn);
+}
+
+void TestLayer::discLengths_data() {
+    QTest::addColumn<Toc>("toc");
+    QTest::addColumn<quint32>("format");
+    QTest::addColumn<unsigned>("track"); // 0: the whole disc
+    QTest::addColumn<quint32>("length");
+    // A TMSF length is MSF, and no length counts the lead-in.
+    QTest::newRow("TMSF track 1") << kThree << MCI_FORMAT_TMSF << 1u << MakeMsf(0, 3, 0);
+    QTest::newRow("TMSF the last track, to the lead-out")
+        << kThree << MCI_FORMAT_TMSF << 3u << MakeMsf(0, 4, 0);
+    QTest::newRow("TMSF the disc") << kThree << MCI_FORMAT_TMSF << 0u << MakeMsf(0, 9, 0);
+    QTest::newRow("MSF track 2") << kThree << MCI_FORMAT_MSF << 2u << MakeMsf(0, 2, 0);
+    QTest::newRow("ms the last track") << kThree << MCI_FORMAT_MILLISECONDS << 3u << 4000u;
+    QTest::newRow("ms the disc") << kThree << MCI_FORMAT_MILLISECONDS << 0u << 9000u;
+    QTest::newRow("the disc from a first track at 0:02")
+        << Moved(kThree, 1, 150) << MCI_FORMAT_MSF << 0u << MakeMsf(0, 9, 0);
+    QTest::newRow("the disc with its data track")
+        << kDataLast << MCI_FORMAT_MSF << 0u << MakeMsf(0, 9, 0);
+    QTest::newRow("the data track") << kDataLast << MCI_FORMAT_MSF << 3u << MakeMsf(0, 4, 0);
+    QTest::newRow("the last track of a disc from track 2")
+        << Moved(kThree, 2, 0) << MCI_FORMAT_TMSF << 4u << MakeMsf(0, 4, 0);
+}
+
+void TestLayer::discLengths() {
+    QFETCH(Toc, toc);
+    QFETCH(quint32, format);
+    QFETCH(unsigned, track);
+    QFETCH(quint32, length);
+    Lsn frames = DiscLength(toc);
+    if (track != 0) {
+        const cdaudio::Track* found = FindTrack(toc, track);
+        QVERIFY(found);
+        frames = found->length;
+    }
+    QCOMPARE(FramesToLength(format, frames), length);
 }
 
 void TestLayer::unknownDeviceId_data() {
