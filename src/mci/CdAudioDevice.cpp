@@ -55,7 +55,7 @@ Error ToError(cdaudio::Result result) {
     case cdaudio::Result::NotReady:
         return MCIERR_DEVICE_NOT_READY;
     case cdaudio::Result::NoSoundServer:
-        return RegisterDriverError(QStringLiteral("サウンドサーバに接続できません"));
+        return MCIERR_CDA_NO_SOUND_SERVER;
     case cdaudio::Result::OutOfRange:
         return MCIERR_OUTOFRANGE;
     case cdaudio::Result::IoError:
@@ -85,19 +85,11 @@ std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool useTest
         },
         kOpenDeadline);
     if (!opened) {
-        const QString text =
-            element.isEmpty()
-                ? QStringLiteral(
-                      "The CD drive or disc image does not answer (given up after %1 s).")
-                      .arg(kOpenDeadline.count())
-                : QStringLiteral("Cannot open \"%1\": it does not answer (given up after %2 s).")
-                      .arg(element)
-                      .arg(kOpenDeadline.count());
-        *error = RegisterDriverError(text);
+        *error = OpenUnanswered(element, kOpenDeadline.count());
         return nullptr;
     }
     if (!opened->player) {
-        *error = RegisterDriverError(QString::fromStdString(opened->error));
+        *error = OpenRefused(QString::fromStdString(opened->error));
         return nullptr;
     }
     return std::move(opened->player);

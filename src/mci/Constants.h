@@ -96,7 +96,7 @@ inline constexpr std::uint32_t MCI_NOTIFY_SUPERSEDED = 2;
 inline constexpr std::uint32_t MCI_NOTIFY_ABORTED = 4;
 inline constexpr std::uint32_t MCI_NOTIFY_FAILURE = 8;
 
-// Error codes. Codes from MCIERR_CUSTOM_DRIVER_BASE on carry a text the driver gave.
+// Error codes. Codes from MCIERR_CUSTOM_DRIVER_BASE on are the devices' own.
 inline constexpr Error MCIERR_INVALID_DEVICE_ID = 257;
 inline constexpr Error MCIERR_UNRECOGNIZED_COMMAND = 261;
 inline constexpr Error MCIERR_HARDWARE = 262;
@@ -109,5 +109,12 @@ inline constexpr Error MCIERR_MISSING_PARAMETER = 273;
 inline constexpr Error MCIERR_BAD_TIME_FORMAT = 293;
 inline constexpr Error MCIERR_NO_MEDIA = 310;
 inline constexpr Error MCIERR_CUSTOM_DRIVER_BASE = 512;
+
+// The CD audio device's own codes, one for each kind of failure. Those of a medium that did not
+// open carry the last such failure's details (which medium, and why).
+inline constexpr Error MCIERR_CDA_NO_SOUND_SERVER = MCIERR_CUSTOM_DRIVER_BASE;
+inline constexpr Error MCIERR_CDA_OPEN_REFUSED = MCIERR_CUSTOM_DRIVER_BASE + 1;
+inline constexpr Error MCIERR_CDA_DEFAULT_UNANSWERED = MCIERR_CUSTOM_DRIVER_BASE + 2;
+inline constexpr Error MCIERR_CDA_NAMED_UNANSWERED = MCIERR_CUSTOM_DRIVER_BASE + 3;
 
 } // namespace mci

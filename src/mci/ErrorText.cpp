@@ -1,7 +1,5 @@
 #include "ErrorText.h"
 
-#include <array>
-
 namespace mci {
 
 namespace {
@@ -36,16 +34,39 @@ std::optional<QString> StandardText(Error error) {
     }
 }
 
-constexpr std::size_t kKeptDriverTexts = 16;
-
-struct DriverTexts {
-    std::array<QString, kKeptDriverTexts> texts;
-    Error next = MCIERR_CUSTOM_DRIVER_BASE;
+// What the last failure of each kind that names its medium said.
+struct OpenFailures {
+    QString refused;
+    long long defaultDeadline = 0;
+    QString unanswered;
+    long long namedDeadline = 0;
 };
 
-DriverTexts& Driver() {
-    static DriverTexts driver;
-    return driver;
+OpenFailures& LastOpenFailures() {
+    static OpenFailures failures;
+    return failures;
+}
+
+std::optional<QString> DeviceText(Error error) {
+    const OpenFailures& last = LastOpenFailures();
+    switch (error) {
+    case MCIERR_CDA_NO_SOUND_SERVER:
+        return QStringLiteral("サウンドサーバに接続できません");
+    case MCIERR_CDA_OPEN_REFUSED:
+        // A driver that failed without a word leaves the code without a text.
+        if (last.refused.isEmpty())
+            return std::nullopt;
+        return last.refused;
+    case MCIERR_CDA_DEFAULT_UNANSWERED:
+        return QStringLiteral("The CD drive or disc image does not answer (given up after %1 s).")
+            .arg(last.defaultDeadline);
+    case MCIERR_CDA_NAMED_UNANSWERED:
+        return QStringLiteral("Cannot open \"%1\": it does not answer (given up after %2 s).")
+            .arg(last.unanswered)
+            .arg(last.namedDeadline);
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -53,23 +74,23 @@ DriverTexts& Driver() {
 std::optional<QString> ErrorText(Error error) {
     if (error < MCIERR_CUSTOM_DRIVER_BASE)
         return StandardText(error);
-    DriverTexts& driver = Driver();
-    if (error >= driver.next || driver.next - error > kKeptDriverTexts)
-        return std::nullopt;
-    // A driver that failed without a word leaves the code without a text.
-    const QString& text = driver.texts[error % kKeptDriverTexts];
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return DeviceText(error);
 }
 
-Error RegisterDriverError(const QString& text) {
-    DriverTexts& driver = Driver();
-    const Error code = driver.next++;
-    if (driver.next == 0)
-        driver.next = MCIERR_CUSTOM_DRIVER_BASE;
-    driver.texts[code % kKeptDriverTexts] = text;
-    return code;
+Error OpenRefused(const QString& why) {
+    LastOpenFailures().refused = why;
+    return MCIERR_CDA_OPEN_REFUSED;
+}
+
+Error OpenUnanswered(const QString& element, long long seconds) {
+    OpenFailures& last = LastOpenFailures();
+    if (element.isEmpty()) {
+        last.defaultDeadline = seconds;
+        return MCIERR_CDA_DEFAULT_UNANSWERED;
+    }
+    last.unanswered = element;
+    last.namedDeadline = seconds;
+    return MCIERR_CDA_NAMED_UNANSWERED;
 }
 
 } // namespace mci

@@ -7,10 +7,14 @@
 
 namespace mci {
 
-// The layer's text for a code, or for a code a driver registered with its own text.
+// The layer's text for a code, or the CD audio device's for one of its kinds of failure.
 std::optional<QString> ErrorText(Error error);
 
-// Gives a driver's own failure text a code of its own; the texts of the last few stay known.
-Error RegisterDriverError(const QString& text);
+// The code of a medium that did not open, keeping `why` (the driver's text) as its text until
+// the next medium that does not open; an empty `why` leaves the code without a text.
+Error OpenRefused(const QString& why);
+// The code of a medium that did not answer within `seconds`: the drive or disc image the
+// environment names where `element` is empty, else `element`, kept until the next such failure.
+Error OpenUnanswered(const QString& element, long long seconds);
 
 } // namespace mci

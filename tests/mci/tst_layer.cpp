@@ -4,6 +4,7 @@
 
 #include "DiscImage.h"
 #include "FakeMedium.h"
+#include "ScopedEnv.h"
 #include "TestMedium.h"
 #include "mci/CallWithDeadline.h"
 #include "mci/DiscTime.h"
@@ -146,7 +147,7 @@ private slots:
     void errorStrings();
     void noTextForUnknownCode_data();
     void noTextForUnknownCode();
-    void driverTextsKeptForSixteenNewer();
+    void codesKeepTheirTexts();
 
     void statusItems_data();
     void statusItems();
@@ -480,7 +481,7 @@ void TestLayer::openFailureCarriesDriverText() {
     }
     OpenDevice device(path);
     QCOMPARE(device.Id(), DeviceId(0));
-    QVERIFY(device.OpenError() >= MCIERR_CUSTOM_DRIVER_BASE);
+    QCOMPARE(device.OpenError(), MCIERR_CDA_OPEN_REFUSED);
     const auto text = ErrorString(device.OpenError());
     QVERIFY(text);
     QVERIFY2(text->contains(expected), qPrintable(*text));
@@ -596,26 +597,33 @@ void TestLayer::noTextForUnknownCode() {
     QCOMPARE(ErrorString(code), std::nullopt);
 }
 
-void TestLayer::driverTextsKeptForSixteenNewer() {
-    // A driver that gives no text leaves its code without one.
-    QCOMPARE(ErrorString(RegisterDriverError(QString())), std::nullopt);
+void TestLayer::codesKeepTheirTexts() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing.cue"));
+    const QString refusedText =
+        QStringLiteral("Cannot open \"%1\": no such drive or file.").arg(missing);
+    const Error refused = OpenDevice(missing).OpenError();
+    QCOMPARE(ErrorString(refused), refusedText);
 
-    const Error oldest = RegisterDriverError(QStringLiteral("the oldest text"));
-    QVERIFY(oldest >= MCIERR_CUSTOM_DRIVER_BASE);
-    QCOMPARE(ErrorString(oldest), QStringLiteral("the oldest text"));
-    QCOMPARE(ErrorString(oldest + 1), std::nullopt); // not handed out yet
-
-    QList<Error> newer;
-    for (int i = 1; i <= 15; ++i)
-        newer << RegisterDriverError(QStringLiteral("newer text %1").arg(i));
-    QCOMPARE(QSet<Error>(newer.begin(), newer.end()).size(), 15);
-    QVERIFY(!newer.contains(oldest));
-    QCOMPARE(ErrorString(oldest), QStringLiteral("the oldest text"));
-
-    newer << RegisterDriverError(QStringLiteral("newer text 16"));
-    QCOMPARE(ErrorString(oldest), std::nullopt);
-    for (int i = 0; i < newer.size(); ++i)
-        QCOMPARE(ErrorString(newer[i]), QStringLiteral("newer text %1").arg(i + 1));
+    // Many more failures of other kinds, each kind always its one code.
+    const DiscImage image(QStringList{"2"});
+    QVERIFY2(image.isValid(), qPrintable(image.error()));
+    OpenDevice device(image.cuePath());
+    QVERIFY(device.Id() != 0);
+    const ScopedEnv dead("PULSE_SERVER",
+                         ("unix:" + dir.filePath(QStringLiteral("no-server"))).toLocal8Bit());
+    Params play;
+    const Error noServer = SendCommand(device.Id(), Command::Play, 0, play);
+    QVERIFY(noServer != 0);
+    const auto noServerText = ErrorString(noServer);
+    QVERIFY(noServerText);
+    for (int i = 0; i < 40; ++i) {
+        QCOMPARE(SendCommand(device.Id(), Command::Play, 0, play), noServer);
+        QCOMPARE(OpenUnanswered(QString(), 15), OpenUnanswered(QString(), 15));
+    }
+    QCOMPARE(ErrorString(noServer), noServerText);
+    QCOMPARE(ErrorString(refused), refusedText);
 }
 
 void TestLayer::statusItems_data() {
