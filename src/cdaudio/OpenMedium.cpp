@@ -42,22 +42,49 @@ std::unique_ptr<Medium> openRip(const std::string& name, bool soundFile, std::st
     return std::make_unique<RipMedium>(name, std::move(*layout));
 }
 
+// `source`, else $QMARU_CDROM, else the drive DriveChoice picks; empty when there is none.
+std::string nameOf(const std::string& source) {
+    if (!source.empty())
+        return source;
+    const char* fromEnv = std::getenv("QMARU_CDROM");
+    if (fromEnv && *fromEnv)
+        return fromEnv;
+    return DriveChoice::choose();
+}
+
+// `name` through libcdio: a drive, or an image libcdio reads (a cdrdao .toc, an .nrg).
+std::unique_ptr<Medium> openCdio(const std::string& name, const struct stat& st,
+                                 std::string* error) {
+    CdioLog::clearLast();
+    CdioHandle cdio = CdioHandle::open(name);
+    if (!cdio) {
+        if (const std::string format = S_ISREG(st.st_mode) ? EmbeddedSheet::soundFormat(name) : "";
+            !format.empty())
+            return failWith(error, "Cannot open \"" + name + "\": it is " + format +
+                                       " audio, and only FLAC and WAV files open as a disc.");
+        std::string text = "Cannot open \"" + name + "\" as a CD drive or disc image";
+        const std::string why = CdioLog::last();
+        return failWith(error, why.empty() ? text + "." : text + ": " + why + ".");
+    }
+    if (!cdio.isImage())
+        return std::make_unique<DriveMedium>(name, std::move(cdio));
+
+    std::string problem;
+    if (!CdioToc::read(cdio.get(), &problem)) {
+        std::string text = "The disc image \"" + name + "\" is damaged: " + problem;
+        const std::string why = CdioLog::last();
+        return failWith(error, why.empty() ? text + "." : text + " (" + why + ").");
+    }
+    return std::make_unique<ImageMedium>(name, std::move(cdio));
+}
+
 } // namespace
 
 std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error) {
     CdioLog::install();
-    std::string name = source;
-    if (name.empty()) {
-        const char* fromEnv = std::getenv("QMARU_CDROM");
-        if (fromEnv && *fromEnv)
-            name = fromEnv;
-    }
-    if (name.empty()) {
-        name = DriveChoice::choose();
-        if (name.empty())
-            return failWith(error,
-                            "No CD drive found (set QMARU_CDROM to a drive or a disc image).");
-    }
+    std::string name = nameOf(source);
+    if (name.empty())
+        return failWith(error, "No CD drive found (set QMARU_CDROM to a drive or a disc image).");
 
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
@@ -82,27 +109,7 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
         return openRip(sheet, false, error); // a .bin is its sheet's disc
     if (S_ISREG(st.st_mode) && EmbeddedSheet::isSoundFile(name))
         return openRip(name, true, error); // the disc its sheet describes, or one track
-    CdioLog::clearLast();
-    CdioHandle cdio = CdioHandle::open(name);
-    if (!cdio) {
-        if (const std::string format = S_ISREG(st.st_mode) ? EmbeddedSheet::soundFormat(name) : "";
-            !format.empty())
-            return failWith(error, "Cannot open \"" + name + "\": it is " + format +
-                                       " audio, and only FLAC and WAV files open as a disc.");
-        std::string text = "Cannot open \"" + name + "\" as a CD drive or disc image";
-        const std::string why = CdioLog::last();
-        return failWith(error, why.empty() ? text + "." : text + ": " + why + ".");
-    }
-    if (!cdio.isImage())
-        return std::make_unique<DriveMedium>(name, std::move(cdio));
-
-    std::string problem;
-    if (!CdioToc::read(cdio.get(), &problem)) {
-        std::string text = "The disc image \"" + name + "\" is damaged: " + problem;
-        const std::string why = CdioLog::last();
-        return failWith(error, why.empty() ? text + "." : text + " (" + why + ").");
-    }
-    return std::make_unique<ImageMedium>(name, std::move(cdio));
+    return openCdio(name, st, error);
 }
 
 } // namespace cdaudio

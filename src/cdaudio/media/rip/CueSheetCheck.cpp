@@ -84,97 +84,131 @@ long msf(const std::string& word) {
     return (m * 60L + sec) * 75 + f;
 }
 
-} // namespace
+// One line's keyword at a time, each false with why the sheet fails in the outline's problem.
+class OutlineReader {
+public:
+    using Outline = CueSheetCheck::Outline;
 
-CueSheetCheck::Outline CueSheetCheck::outline(const std::string& utf8) {
-    Outline out;
-    std::istringstream in(utf8);
-    int lineNumber = 0;
-    const auto fail = [&](const std::string& why) {
-        out.problem = why + " (line " + std::to_string(lineNumber) + ")";
-        return out;
-    };
-    for (std::string line; std::getline(in, line);) {
-        ++lineNumber;
-        if (lineNumber > kMaxLines) {
-            out.problem = "the sheet is longer than a cue sheet can be (more than " +
-                          std::to_string(kMaxLines) + " lines)";
-            return out;
+    Outline read(const std::string& utf8) {
+        std::istringstream in(utf8);
+        for (std::string line; std::getline(in, line);) {
+            ++lineNumber_;
+            if (lineNumber_ > CueSheetCheck::kMaxLines) {
+                out_.problem = "the sheet is longer than a cue sheet can be (more than " +
+                               std::to_string(CueSheetCheck::kMaxLines) + " lines)";
+                return out_;
+            }
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!readLine(line))
+                return out_;
         }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (out_.tracks.empty())
+            out_.problem = "the sheet has no tracks";
+        else if (out_.tracks.back().index1File < 0)
+            out_.problem =
+                "track " + std::to_string(out_.tracks.back().number) + " has no INDEX 01";
+        return out_;
+    }
+
+private:
+    bool fail(const std::string& why) {
+        out_.problem = why + " (line " + std::to_string(lineNumber_) + ")";
+        return false;
+    }
+
+    bool readLine(const std::string& line) {
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
         keyword = upper(keyword);
-        if (keyword == "FILE") {
-            File file;
-            std::string why;
-            if (!splitFileLine(line, line.find_first_not_of(" \t") + 4, file.name, file.type, why))
-                return fail(why);
-            out.files.push_back(std::move(file));
-        } else if (keyword == "TRACK") {
-            std::string number;
-            std::string mode;
-            words >> number >> mode;
-            const int expected = out.tracks.empty() ? 0 : out.tracks.back().number + 1;
-            if (!twoDigitsAtMost(number) || std::stoi(number) == 0 ||
-                (expected != 0 && std::stoi(number) != expected))
-                return fail("its tracks are not numbered one up from the first, at most 99");
-            if (out.files.empty())
-                return fail("a TRACK line before any FILE line");
-            static const char* const kModes[] = {
-                "AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352", "MODE2/2048",
-                "MODE2/2324", "MODE2/2336", "MODE2/2352", "CDI/2336",   "CDI/2352"};
-            if (std::none_of(std::begin(kModes), std::end(kModes),
-                             [&](const char* known) { return upper(mode) == known; }))
-                return fail(mode.empty() ? "a TRACK line without a mode"
-                                         : "a TRACK line of unknown mode (\"" + mode + "\")");
-            if (!out.tracks.empty() && out.tracks.back().index1File < 0)
-                return fail("track " + std::to_string(out.tracks.back().number) +
-                            " has no INDEX 01");
-            out.tracks.push_back(Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
-        } else if (keyword == "PREGAP" || keyword == "POSTGAP") {
-            std::string length;
-            words >> length;
-            if (out.tracks.empty())
-                return fail("a " + keyword + " line outside a track");
-            const long frames = msf(length);
-            if (frames < 0)
-                return fail("a " + keyword + " line without a length mm:ss:ff");
-            (keyword == "PREGAP" ? out.tracks.back().pregap : out.tracks.back().postgap) = frames;
-        } else if (keyword == "INDEX") {
-            std::string number;
-            words >> number;
-            if (out.tracks.empty())
-                return fail("an INDEX line outside a track");
-            if (!twoDigitsAtMost(number))
-                return fail("an INDEX line without an index number");
-            const int index = std::stoi(number);
-            const int file = static_cast<int>(out.files.size()) - 1;
-            Track& track = out.tracks.back();
-            if (index == 0) {
-                if (track.index0File >= 0 || track.index1File >= 0)
-                    return fail("an INDEX 00 out of order");
-                track.index0File = file;
-            } else if (index == 1) {
-                if (track.index1File >= 0)
-                    return fail("a second INDEX 01");
-                track.index1File = file;
-            } else if (track.index1File < 0) {
-                return fail("an INDEX before INDEX 01");
-            }
+        if (keyword == "FILE")
+            return fileLine(line);
+        if (keyword == "TRACK")
+            return trackLine(words);
+        if (keyword == "PREGAP" || keyword == "POSTGAP")
+            return gapLine(keyword, words);
+        if (keyword == "INDEX")
+            return indexLine(words);
+        return true;
+    }
+
+    bool fileLine(const std::string& line) {
+        CueSheetCheck::File file;
+        std::string why;
+        if (!splitFileLine(line, line.find_first_not_of(" \t") + 4, file.name, file.type, why))
+            return fail(why);
+        out_.files.push_back(std::move(file));
+        return true;
+    }
+
+    bool trackLine(std::istringstream& words) {
+        std::string number;
+        std::string mode;
+        words >> number >> mode;
+        const int expected = out_.tracks.empty() ? 0 : out_.tracks.back().number + 1;
+        if (!twoDigitsAtMost(number) || std::stoi(number) == 0 ||
+            (expected != 0 && std::stoi(number) != expected))
+            return fail("its tracks are not numbered one up from the first, at most 99");
+        if (out_.files.empty())
+            return fail("a TRACK line before any FILE line");
+        static const char* const kModes[] = {"AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352",
+                                             "MODE2/2048", "MODE2/2324", "MODE2/2336", "MODE2/2352",
+                                             "CDI/2336",   "CDI/2352"};
+        if (std::none_of(std::begin(kModes), std::end(kModes),
+                         [&](const char* known) { return upper(mode) == known; }))
+            return fail(mode.empty() ? "a TRACK line without a mode"
+                                     : "a TRACK line of unknown mode (\"" + mode + "\")");
+        if (!out_.tracks.empty() && out_.tracks.back().index1File < 0)
+            return fail("track " + std::to_string(out_.tracks.back().number) + " has no INDEX 01");
+        out_.tracks.push_back(CueSheetCheck::Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
+        return true;
+    }
+
+    bool gapLine(const std::string& keyword, std::istringstream& words) {
+        std::string length;
+        words >> length;
+        if (out_.tracks.empty())
+            return fail("a " + keyword + " line outside a track");
+        const long frames = msf(length);
+        if (frames < 0)
+            return fail("a " + keyword + " line without a length mm:ss:ff");
+        (keyword == "PREGAP" ? out_.tracks.back().pregap : out_.tracks.back().postgap) = frames;
+        return true;
+    }
+
+    bool indexLine(std::istringstream& words) {
+        std::string number;
+        words >> number;
+        if (out_.tracks.empty())
+            return fail("an INDEX line outside a track");
+        if (!twoDigitsAtMost(number))
+            return fail("an INDEX line without an index number");
+        const int index = std::stoi(number);
+        const int file = static_cast<int>(out_.files.size()) - 1;
+        CueSheetCheck::Track& track = out_.tracks.back();
+        if (index == 0) {
+            if (track.index0File >= 0 || track.index1File >= 0)
+                return fail("an INDEX 00 out of order");
+            track.index0File = file;
+        } else if (index == 1) {
+            if (track.index1File >= 0)
+                return fail("a second INDEX 01");
+            track.index1File = file;
+        } else if (track.index1File < 0) {
+            return fail("an INDEX before INDEX 01");
         }
+        return true;
     }
-    if (out.tracks.empty()) {
-        out.problem = "the sheet has no tracks";
-        return out;
-    }
-    if (out.tracks.back().index1File < 0) {
-        out.problem = "track " + std::to_string(out.tracks.back().number) + " has no INDEX 01";
-        return out;
-    }
-    return out;
+
+    Outline out_;
+    int lineNumber_ = 0;
+};
+
+} // namespace
+
+CueSheetCheck::Outline CueSheetCheck::outline(const std::string& utf8) {
+    return OutlineReader().read(utf8);
 }
 
 } // namespace cdaudio

@@ -41,14 +41,14 @@ std::string resolve(const std::string& folder, std::string name) {
         return path;
     if (name.find('\\') != std::string::npos) {
         std::replace(name.begin(), name.end(), '\\', '/');
-        const std::string slashed = name.front() == '/' ? name : folder + '/' + name;
+        std::string slashed = name.front() == '/' ? name : folder + '/' + name;
         if (exists(slashed))
             return slashed;
     }
     const auto dot = path.rfind('.');
     if (dot != std::string::npos && dot > path.rfind('/')) {
         for (const char* other : {".flac", ".wav", ".aiff", ".ogg"}) {
-            const std::string candidate = path.substr(0, dot) + other;
+            std::string candidate = path.substr(0, dot) + other;
             if (exists(candidate))
                 return candidate;
         }
@@ -114,34 +114,63 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
     return done(std::nullopt);
 }
 
-std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::string& sheet,
-                                           bool embedded, std::string& problem, bool& damaged) {
-    const auto fail = [&](std::string why, bool isDamage) -> std::optional<RipLayout> {
-        problem = std::move(why);
-        damaged = isDamage;
-        return std::nullopt;
-    };
-    const CueSheetCheck::Outline outline = CueSheetCheck::outline(sheet);
-    if (!outline.problem.empty())
-        return fail(outline.problem, outline.problem == "the sheet has no tracks");
-    if (embedded && outline.files.size() != 1)
-        return fail("the sheet names more than one file", false);
-    const CueDisc cue = CueDisc::parse(sheet);
-    if (!cue || cd_get_ntrack(cue.get()) != static_cast<int>(outline.tracks.size()))
-        return fail("libcue cannot read the sheet", false);
+// Lays one sheet out in steps, each false with why the sheet makes no disc in `problem_`.
+class RipLayout::Builder {
+public:
+    Builder(const std::string& path, const std::string& sheet, bool embedded)
+        : path_(path)
+        , sheet_(sheet)
+        , embedded_(embedded) {}
 
-    RipLayout rip;
-    rip.paths_.push_back(path);
-    const std::string folder = folderOf(path);
-    const std::size_t fileCount = outline.files.size();
-    std::vector<Lsn> fileSectors(fileCount, 0);
-    rip.sound_.resize(fileCount);
-    for (std::size_t f = 0; f < fileCount; ++f) {
-        // An embedded sheet's FILE line is the file it is embedded in, whatever it says.
-        const auto& file = outline.files[f];
-        const std::string where = embedded ? path : resolve(folder, file.name);
-        if (!embedded)
-            rip.paths_.push_back(where);
+    std::optional<RipLayout> build(std::string& problem, bool& damaged) {
+        if (checkSheet() && openFiles() && layTracks() && measureTracks()) {
+            readDiscText();
+            return std::move(rip_);
+        }
+        problem = std::move(problem_);
+        damaged = damaged_;
+        return std::nullopt;
+    }
+
+private:
+    bool fail(std::string why, bool damaged) {
+        problem_ = std::move(why);
+        damaged_ = damaged;
+        return false;
+    }
+
+    // CueSheetCheck's outline, and libcue's reading of the same tracks.
+    bool checkSheet() {
+        outline_ = CueSheetCheck::outline(sheet_);
+        if (!outline_.problem.empty())
+            return fail(outline_.problem, outline_.problem == "the sheet has no tracks");
+        if (embedded_ && outline_.files.size() != 1)
+            return fail("the sheet names more than one file", false);
+        cue_ = CueDisc::parse(sheet_);
+        if (!cue_ || cd_get_ntrack(cue_.get()) != static_cast<int>(outline_.tracks.size()))
+            return fail("libcue cannot read the sheet", false);
+        return true;
+    }
+
+    // Every FILE line's file, opened and measured in sectors.
+    bool openFiles() {
+        rip_.paths_.push_back(path_);
+        const std::string folder = folderOf(path_);
+        fileSectors_.assign(outline_.files.size(), 0);
+        rip_.sound_.resize(outline_.files.size());
+        for (std::size_t f = 0; f < outline_.files.size(); ++f) {
+            // An embedded sheet's FILE line is the file it is embedded in, whatever it says.
+            const std::string where = embedded_ ? path_ : resolve(folder, outline_.files[f].name);
+            if (!embedded_)
+                rip_.paths_.push_back(where);
+            if (!openFile(f, where))
+                return false;
+        }
+        return true;
+    }
+
+    bool openFile(std::size_t f, const std::string& where) {
+        const auto& file = outline_.files[f];
         struct stat st {};
         if (::stat(where.c_str(), &st) != 0)
             return fail("the file " + quoted(file.name) + " it names is missing", false);
@@ -152,25 +181,14 @@ std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::s
         if (S_ISDIR(st.st_mode))
             return fail("the file " + quoted(file.name) + " it names is a folder", false);
 
-        bool hasAudio = false;
         int block = 0;
-        for (const auto& track : outline.tracks) {
-            if (track.index1File != static_cast<int>(f) && track.index0File != static_cast<int>(f))
-                continue;
-            hasAudio = hasAudio || track.mode == "AUDIO";
-            const int bytes = blockBytes(track.mode);
-            if (block != 0 && block != bytes)
-                return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
-            block = bytes;
-        }
-        const bool raw = !embedded && (file.type == "BINARY" || file.type == "MOTOROLA");
+        bool hasAudio = false;
+        if (!blockOf(f, block, hasAudio))
+            return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
+        const bool raw = !embedded_ && (file.type == "BINARY" || file.type == "MOTOROLA");
         if (raw && !hasAudio) { // data alone: only its length matters
             const std::int64_t bytes = block == 0 ? kSectorBytes : block;
-            const std::int64_t sectors = (st.st_size + bytes - 1) / bytes;
-            if (sectors > kMaxSectors)
-                return fail(quoted(file.name) + " is longer than a disc can be", false);
-            fileSectors[f] = static_cast<Lsn>(sectors);
-            continue;
+            return setLength(f, (st.st_size + bytes - 1) / bytes);
         }
         if (raw && block != kSectorBytes)
             return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
@@ -180,61 +198,53 @@ std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::s
         std::string why;
         SoundFile sound = SoundFile::open(where, kind, why);
         if (!sound)
-            return fail(embedded ? why : quoted(file.name) + ": " + why, false);
-        const std::int64_t sectors =
-            (sound.sampleFrames() + kSampleFramesPerSector - 1) / kSampleFramesPerSector;
-        if (sectors > kMaxSectors)
-            return fail(quoted(file.name) + " is longer than a disc can be", false);
-        fileSectors[f] = static_cast<Lsn>(sectors);
-        rip.sound_[f] = std::move(sound);
+            return fail(embedded_ ? why : quoted(file.name) + ": " + why, false);
+        const std::int64_t sampleFrames = sound.sampleFrames();
+        rip_.sound_[f] = std::move(sound);
+        return setLength(f, (sampleFrames + kSampleFramesPerSector - 1) / kSampleFramesPerSector);
     }
 
-    // Lay the files end to end, cutting them at the tracks' index points.
-    Lsn disc = 0;
-    int atFile = 0;
-    Lsn atSector = 0;
-    const auto addPiece = [&rip, &disc](Lsn count, int file, std::int64_t fileSector) {
-        if (count <= 0)
-            return;
-        rip.pieces_.push_back(Piece{disc, count, file, fileSector});
-        disc += count;
-    };
-    const auto dataOf = [&](int file) {
-        return rip.sound_[static_cast<std::size_t>(file)] ? file : -1;
-    };
-    const auto advanceTo = [&](int file, Lsn sector) {
-        while (atFile < file) {
-            addPiece(fileSectors[static_cast<std::size_t>(atFile)] - atSector, dataOf(atFile),
-                     atSector);
-            ++atFile;
-            atSector = 0;
-        }
-        addPiece(sector - atSector, dataOf(atFile), atSector);
-        atSector = sector;
-    };
-    const auto point = [&](int trackNumber, int index, int file, long frames,
-                           std::string& why) -> bool {
-        const std::string name =
-            embedded ? baseName(path) : outline.files[static_cast<std::size_t>(file)].name;
-        if (frames < 0 || frames > fileSectors[static_cast<std::size_t>(file)]) {
-            why = "INDEX 0" + std::to_string(index) + " of track " + std::to_string(trackNumber) +
-                  " lies past the end of " + quoted(name);
-            return false;
-        }
-        if (file < atFile || (file == atFile && frames < atSector)) {
-            why = "INDEX 0" + std::to_string(index) + " of track " + std::to_string(trackNumber) +
-                  " lies before the track ahead of it";
-            return false;
+    // The sector size of the tracks in file `f` (0: none), and whether one of them is audio;
+    // false when they differ.
+    bool blockOf(std::size_t f, int& block, bool& hasAudio) const {
+        for (const auto& track : outline_.tracks) {
+            if (track.index1File != static_cast<int>(f) && track.index0File != static_cast<int>(f))
+                continue;
+            hasAudio = hasAudio || track.mode == "AUDIO";
+            const int bytes = blockBytes(track.mode);
+            if (block != 0 && block != bytes)
+                return false;
+            block = bytes;
         }
         return true;
-    };
+    }
 
-    rip.toc_.firstTrack = outline.tracks.front().number;
-    rip.toc_.lastTrack = outline.tracks.back().number;
-    long previousPostgap = 0;
-    for (std::size_t i = 0; i < outline.tracks.size(); ++i) {
-        const auto& line = outline.tracks[i];
-        const ::Track* track = cd_get_track(cue.get(), static_cast<int>(i) + 1);
+    bool setLength(std::size_t f, std::int64_t sectors) {
+        if (sectors > kMaxSectors)
+            return fail(quoted(outline_.files[f].name) + " is longer than a disc can be", false);
+        fileSectors_[f] = static_cast<Lsn>(sectors);
+        return true;
+    }
+
+    // Lays the files end to end, cutting them at the tracks' index points.
+    bool layTracks() {
+        rip_.toc_.firstTrack = outline_.tracks.front().number;
+        rip_.toc_.lastTrack = outline_.tracks.back().number;
+        long previousPostgap = 0;
+        for (std::size_t i = 0; i < outline_.tracks.size(); ++i) {
+            if (!layTrack(i, previousPostgap))
+                return false;
+        }
+        advanceTo(static_cast<int>(outline_.files.size()) - 1, fileSectors_.back());
+        addPiece(static_cast<Lsn>(previousPostgap), -1, 0);
+        rip_.toc_.leadout = disc_;
+        return true;
+    }
+
+    // Track `i`: the previous track's POSTGAP, its own PREGAP and INDEX 00 frames, its start.
+    bool layTrack(std::size_t i, long& previousPostgap) {
+        const auto& line = outline_.tracks[i];
+        const ::Track* track = cd_get_track(cue_.get(), static_cast<int>(i) + 1);
         if (!track)
             return fail("libcue cannot read the sheet", false);
         const long index0 = track_get_index(track, 0);
@@ -242,50 +252,108 @@ std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::s
         long pregap = line.pregap;
         if (i == 0)
             pregap = std::max(0L, pregap - kLeadInPregap);
-        std::string why;
         const bool hasIndex0 = line.index0File >= 0 && index0 >= 0;
         if (hasIndex0) {
-            if (!point(line.number, 0, line.index0File, index0, why))
-                return fail(why, true);
+            if (!checkPoint(line.number, 0, line.index0File, index0))
+                return false;
             advanceTo(line.index0File, static_cast<Lsn>(index0));
         }
-        if (!point(line.number, 1, line.index1File, index1, why))
-            return fail(why, true);
+        if (!checkPoint(line.number, 1, line.index1File, index1))
+            return false;
         if (!hasIndex0)
             advanceTo(line.index1File, static_cast<Lsn>(index1));
         addPiece(static_cast<Lsn>(previousPostgap), -1, 0);
-        const Lsn pregapStart = disc;
+        const Lsn pregapStart = disc_;
         addPiece(static_cast<Lsn>(pregap), -1, 0);
         advanceTo(line.index1File, static_cast<Lsn>(index1));
-        Cdtext* cdtext = track_get_cdtext(track);
-        Track entry{line.number, disc, 0, line.mode == "AUDIO", disc - pregapStart};
+        Track entry{line.number, disc_, 0, line.mode == "AUDIO", disc_ - pregapStart};
         entry.preEmphasis = track_is_set_flag(track, FLAG_PRE_EMPHASIS) != 0;
-        rip.toc_.tracks.push_back(entry);
-        if (cdtext)
-            rip.text_[line.number] = TrackText{orEmpty(CueDisc::cdText(PTI_TITLE, cdtext)),
-                                               orEmpty(CueDisc::cdText(PTI_PERFORMER, cdtext))};
+        rip_.toc_.tracks.push_back(entry);
+        if (Cdtext* cdtext = track_get_cdtext(track))
+            rip_.text_[line.number] = textOf(cdtext);
         previousPostgap = line.postgap;
+        return true;
     }
-    advanceTo(static_cast<int>(fileCount) - 1, fileSectors.back());
-    addPiece(static_cast<Lsn>(previousPostgap), -1, 0);
-    rip.toc_.leadout = disc;
 
-    auto& tracks = rip.toc_.tracks;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const Lsn end = i + 1 < tracks.size() ? tracks[i + 1].start : disc;
-        tracks[i].length = end - tracks[i].start;
-        if (tracks[i].length <= 0)
-            return fail("track " + std::to_string(tracks[i].number) + " has no audio", true);
+    // An index point lies within its file and not before the one ahead of it.
+    bool checkPoint(int trackNumber, int index, int file, long frames) {
+        const std::string name =
+            embedded_ ? baseName(path_) : outline_.files[static_cast<std::size_t>(file)].name;
+        const std::string point =
+            "INDEX 0" + std::to_string(index) + " of track " + std::to_string(trackNumber);
+        if (frames < 0 || frames > fileSectors_[static_cast<std::size_t>(file)])
+            return fail(point + " lies past the end of " + quoted(name), true);
+        if (file < atFile_ || (file == atFile_ && frames < atSector_))
+            return fail(point + " lies before the track ahead of it", true);
+        return true;
     }
-    if (disc > kMaxSectors)
-        return fail("the disc would be longer than a disc can be", true);
-    if (Cdtext* cdtext = cd_get_cdtext(cue.get()))
-        rip.text_[0] = TrackText{orEmpty(CueDisc::cdText(PTI_TITLE, cdtext)),
-                                 orEmpty(CueDisc::cdText(PTI_PERFORMER, cdtext))};
-    for (auto it = rip.text_.begin(); it != rip.text_.end();)
-        it = it->second.title.empty() && it->second.performer.empty() ? rip.text_.erase(it)
-                                                                      : std::next(it);
-    return rip;
+
+    void advanceTo(int file, Lsn sector) {
+        while (atFile_ < file) {
+            addPiece(fileSectors_[static_cast<std::size_t>(atFile_)] - atSector_, dataOf(atFile_),
+                     atSector_);
+            ++atFile_;
+            atSector_ = 0;
+        }
+        addPiece(sector - atSector_, dataOf(atFile_), atSector_);
+        atSector_ = sector;
+    }
+
+    void addPiece(Lsn count, int file, std::int64_t fileSector) {
+        if (count <= 0)
+            return;
+        rip_.pieces_.push_back(Piece{disc_, count, file, fileSector});
+        disc_ += count;
+    }
+
+    // A file's sound, or silence for a data file.
+    int dataOf(int file) const { return rip_.sound_[static_cast<std::size_t>(file)] ? file : -1; }
+
+    // Each track's length, up to the next track or the lead-out.
+    bool measureTracks() {
+        auto& tracks = rip_.toc_.tracks;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const Lsn end = i + 1 < tracks.size() ? tracks[i + 1].start : disc_;
+            tracks[i].length = end - tracks[i].start;
+            if (tracks[i].length <= 0)
+                return fail("track " + std::to_string(tracks[i].number) + " has no audio", true);
+        }
+        if (disc_ > kMaxSectors)
+            return fail("the disc would be longer than a disc can be", true);
+        return true;
+    }
+
+    // The disc's own CD-Text beside the tracks', keeping only the entries that say something.
+    void readDiscText() {
+        if (Cdtext* cdtext = cd_get_cdtext(cue_.get()))
+            rip_.text_[0] = textOf(cdtext);
+        for (auto it = rip_.text_.begin(); it != rip_.text_.end();)
+            it = it->second.title.empty() && it->second.performer.empty() ? rip_.text_.erase(it)
+                                                                          : std::next(it);
+    }
+
+    static TrackText textOf(const Cdtext* cdtext) {
+        return TrackText{orEmpty(CueDisc::cdText(PTI_TITLE, cdtext)),
+                         orEmpty(CueDisc::cdText(PTI_PERFORMER, cdtext))};
+    }
+
+    const std::string& path_;
+    const std::string& sheet_;
+    const bool embedded_;
+    CueSheetCheck::Outline outline_;
+    CueDisc cue_;
+    RipLayout rip_;
+    std::vector<Lsn> fileSectors_; // each FILE line's length
+    Lsn disc_ = 0;                 // the disc's sectors laid out so far
+    int atFile_ = 0;               // where in the files the layout has come to
+    Lsn atSector_ = 0;
+    std::string problem_;
+    bool damaged_ = false;
+};
+
+std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::string& sheet,
+                                           bool embedded, std::string& problem, bool& damaged) {
+    return Builder(path, sheet, embedded).build(problem, damaged);
 }
 
 bool RipLayout::read(Lsn lsn, int count, std::byte* out) {

@@ -37,6 +37,8 @@ public:
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:
+    class Builder;
+
     // `sheet` read from `path`; embedded: every FILE line means `path` itself.
     static std::optional<RipLayout> layOut(const std::string& path, const std::string& sheet,
                                            bool embedded, std::string& problem, bool& damaged);
