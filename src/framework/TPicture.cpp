@@ -40,6 +40,89 @@ std::int32_t I32(const QByteArray& data, qint64 at) {
     throw EInvalidGraphic(Strings::InvalidBitmap());
 }
 
+// The fields of a BITMAPCOREHEADER or BITMAPINFOHEADER that decide how much a bitmap holds.
+struct TBitmapInfo {
+    qint64 Size = 0;
+    qint64 Width = 0;
+    qint64 Height = 0;
+    bool TopDown = false;
+    unsigned Planes = 0;
+    unsigned BitCount = 0;
+    std::uint32_t Compression = BiRgb;
+    qint64 ColorsUsed = 0;
+};
+
+TBitmapInfo ReadInfoHeader(const QByteArray& data, qint64 infoSize) {
+    const qint64 info = FileHeaderSize;
+    TBitmapInfo header;
+    header.Size = infoSize;
+    if (infoSize == CoreHeaderSize) {
+        header.Width = U16(data, info + 4);
+        header.Height = U16(data, info + 6);
+        header.Planes = U16(data, info + 8);
+        header.BitCount = U16(data, info + 10);
+    } else {
+        header.Width = I32(data, info + 4);
+        header.Height = I32(data, info + 8);
+        header.Planes = U16(data, info + 12);
+        header.BitCount = U16(data, info + 14);
+        header.Compression = U32(data, info + 16);
+        header.ColorsUsed = U32(data, info + 32);
+    }
+    header.TopDown = header.Height < 0;
+    header.Height = std::abs(header.Height);
+    return header;
+}
+
+// The depths each compression allows, and a palette no larger than the depth can index.
+void CheckFormat(const TBitmapInfo& header) {
+    const unsigned bitCount = header.BitCount;
+    switch (header.Compression) {
+    case BiRgb:
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+            bitCount != 32)
+            Invalid();
+        break;
+    case BiRle8:
+    case BiRle4:
+        if (bitCount != (header.Compression == BiRle8 ? 8u : 4u) || header.TopDown)
+            Invalid();
+        break;
+    case BiBitfields:
+        if (bitCount != 16 && bitCount != 32)
+            Invalid();
+        break;
+    default:
+        Invalid();
+    }
+    if (bitCount <= 8 && header.ColorsUsed > (qint64(1) << bitCount))
+        Invalid();
+}
+
+// The pixels the header promises fit in what the file holds after `offBits`.
+void CheckPixelsFit(const TBitmapInfo& header, qint64 offBits, qint64 length) {
+    qint64 headers = FileHeaderSize + header.Size;
+    if (header.BitCount <= 8) {
+        const qint64 entries = header.ColorsUsed ? header.ColorsUsed : qint64(1) << header.BitCount;
+        headers += entries * (header.Size == CoreHeaderSize ? 3 : 4);
+    } else if (header.Compression == BiBitfields && header.Size == InfoHeaderSize) {
+        headers += 12;
+    }
+    const qint64 dataStart = offBits >= FileHeaderSize + header.Size ? offBits : headers;
+    if (dataStart > length)
+        Invalid();
+    const qint64 available = length - dataStart;
+    if (header.Compression == BiRle8 || header.Compression == BiRle4) {
+        // A run of two bytes gives at most 255 pixels.
+        if (header.Width * header.Height > (available / 2) * 255)
+            Invalid();
+    } else {
+        const qint64 stride = (header.Width * header.BitCount + 31) / 32 * 4;
+        if (stride * header.Height > available)
+            Invalid();
+    }
+}
+
 // Checks what follows the file header before Qt's reader sees it, so that a crafted header
 // can never make it allocate more than the file could fill.
 void CheckBitmapHeader(const QByteArray& data) {
@@ -54,72 +137,12 @@ void CheckBitmapHeader(const QByteArray& data) {
     if (FileHeaderSize + infoSize > length)
         Invalid();
 
-    const qint64 info = FileHeaderSize;
-    qint64 width = 0;
-    qint64 height = 0;
-    unsigned planes = 0;
-    unsigned bitCount = 0;
-    std::uint32_t compression = BiRgb;
-    qint64 colorsUsed = 0;
-    if (infoSize == CoreHeaderSize) {
-        width = U16(data, info + 4);
-        height = U16(data, info + 6);
-        planes = U16(data, info + 8);
-        bitCount = U16(data, info + 10);
-    } else {
-        width = I32(data, info + 4);
-        height = I32(data, info + 8);
-        planes = U16(data, info + 12);
-        bitCount = U16(data, info + 14);
-        compression = U32(data, info + 16);
-        colorsUsed = U32(data, info + 32);
-    }
-    const bool topDown = height < 0;
-    height = std::abs(height);
-    if (width < 1 || width > MaxSide || height < 1 || height > MaxSide || planes != 1)
+    const TBitmapInfo header = ReadInfoHeader(data, infoSize);
+    if (header.Width < 1 || header.Width > MaxSide || header.Height < 1 ||
+        header.Height > MaxSide || header.Planes != 1)
         Invalid();
-
-    switch (compression) {
-    case BiRgb:
-        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-            bitCount != 32)
-            Invalid();
-        break;
-    case BiRle8:
-    case BiRle4:
-        if (bitCount != (compression == BiRle8 ? 8u : 4u) || topDown)
-            Invalid();
-        break;
-    case BiBitfields:
-        if (bitCount != 16 && bitCount != 32)
-            Invalid();
-        break;
-    default:
-        Invalid();
-    }
-    if (bitCount <= 8 && colorsUsed > (qint64(1) << bitCount))
-        Invalid();
-
-    qint64 headers = FileHeaderSize + infoSize;
-    if (bitCount <= 8) {
-        const qint64 entries = colorsUsed ? colorsUsed : qint64(1) << bitCount;
-        headers += entries * (infoSize == CoreHeaderSize ? 3 : 4);
-    } else if (compression == BiBitfields && infoSize == InfoHeaderSize) {
-        headers += 12;
-    }
-    const qint64 dataStart = offBits >= FileHeaderSize + infoSize ? offBits : headers;
-    if (dataStart > length)
-        Invalid();
-    const qint64 available = length - dataStart;
-    if (compression == BiRle8 || compression == BiRle4) {
-        // A run of two bytes gives at most 255 pixels.
-        if (width * height > (available / 2) * 255)
-            Invalid();
-    } else {
-        const qint64 stride = (width * bitCount + 31) / 32 * 4;
-        if (stride * height > available)
-            Invalid();
-    }
+    CheckFormat(header);
+    CheckPixelsFit(header, offBits, length);
 }
 
 QByteArray ReadAll(QFile& file) {
@@ -131,7 +154,7 @@ QByteArray ReadAll(QFile& file) {
     // A device without a size (a pipe) is read only as far as any bitmap could reach.
     QByteArray data;
     for (;;) {
-        const QByteArray chunk = file.read(64 * 1024);
+        const QByteArray chunk = file.read(qint64{64} * 1024);
         if (chunk.isEmpty())
             break;
         data += chunk;

@@ -85,7 +85,7 @@ struct Candidate {
 };
 
 bool ListsDisc(const QJsonObject& medium, const QString& discId) {
-    for (const QJsonValue& disc : medium.value(QLatin1String("discs")).toArray()) {
+    for (const QJsonValue disc : medium.value(QLatin1String("discs")).toArray()) {
         if (!discId.isEmpty() && disc.toObject().value(QLatin1String("id")).toString() == discId)
             return true;
     }
@@ -121,6 +121,64 @@ long long Distance(const QJsonArray& tracks, const DiscToc& toc) {
     return sum;
 }
 
+// Of every release's media, the one that matches the disc best; none when no medium lists
+// a track.
+std::optional<Candidate> BestMedium(const QJsonArray& releases, const DiscToc& toc,
+                                    const QString& discId) {
+    std::optional<Candidate> best;
+    for (qsizetype r = 0; r < releases.size() && r < kMaxReleases; ++r) {
+        const QJsonObject release = releases[r].toObject();
+        const QString id = release.value(QLatin1String("id")).toString();
+        if (id.isEmpty())
+            continue;
+        for (const QJsonValue mediumValue : release.value(QLatin1String("media")).toArray()) {
+            const QJsonObject medium = mediumValue.toObject();
+            Candidate candidate;
+            candidate.tracks = TracksInOrder(medium);
+            if (candidate.tracks.isEmpty())
+                continue;
+            candidate.listsDisc = ListsDisc(medium, discId);
+            candidate.countMatches = candidate.tracks.size() == toc.Count();
+            candidate.distanceMs = Distance(candidate.tracks, toc);
+            candidate.date = SortableDate(release.value(QLatin1String("date")));
+            candidate.releaseId = id;
+            candidate.release = release;
+            if (!best || candidate < *best)
+                best = std::move(candidate);
+        }
+    }
+    return best;
+}
+
+// The titles and artists of `best` for each track of the disc.
+DiscInfo InfoOf(const Candidate& best, const DiscToc& toc) {
+    DiscInfo result;
+    result.releaseId = best.releaseId.left(kMaxText);
+    result.album = Text(best.release.value(QLatin1String("title")));
+    result.albumArtist = Credit(best.release.value(QLatin1String("artist-credit")));
+    result.hasFront = best.release.value(QLatin1String("cover-art-archive"))
+                          .toObject()
+                          .value(QLatin1String("front"))
+                          .toBool();
+    for (int i = 0; i < toc.Count(); ++i) {
+        DiscInfo::Track track;
+        if (i < best.tracks.size()) {
+            const QJsonObject entry = best.tracks[i].toObject();
+            const QJsonObject recording = entry.value(QLatin1String("recording")).toObject();
+            track.title = Text(entry.value(QLatin1String("title")));
+            if (track.title.isEmpty())
+                track.title = Text(recording.value(QLatin1String("title")));
+            track.artist = Credit(entry.value(QLatin1String("artist-credit")));
+            if (track.artist.isEmpty())
+                track.artist = Credit(recording.value(QLatin1String("artist-credit")));
+        }
+        if (track.artist.isEmpty())
+            track.artist = result.albumArtist;
+        result.tracks.push_back(track);
+    }
+    return result;
+}
+
 } // namespace
 
 bool MusicBrainzAnswer::IsReleaseId(const QString& id) {
@@ -143,56 +201,10 @@ MusicBrainzAnswer::Kind MusicBrainzAnswer::Parse(const QByteArray& json, const D
     if (releases.isEmpty())
         return Kind::NotFound;
 
-    std::optional<Candidate> best;
-    for (qsizetype r = 0; r < releases.size() && r < kMaxReleases; ++r) {
-        const QJsonObject release = releases[r].toObject();
-        const QString id = release.value(QLatin1String("id")).toString();
-        if (id.isEmpty())
-            continue;
-        for (const QJsonValue& mediumValue : release.value(QLatin1String("media")).toArray()) {
-            const QJsonObject medium = mediumValue.toObject();
-            Candidate candidate;
-            candidate.tracks = TracksInOrder(medium);
-            if (candidate.tracks.isEmpty())
-                continue;
-            candidate.listsDisc = ListsDisc(medium, discId);
-            candidate.countMatches = candidate.tracks.size() == toc.Count();
-            candidate.distanceMs = Distance(candidate.tracks, toc);
-            candidate.date = SortableDate(release.value(QLatin1String("date")));
-            candidate.releaseId = id;
-            candidate.release = release;
-            if (!best || candidate < *best)
-                best = std::move(candidate);
-        }
-    }
+    const std::optional<Candidate> best = BestMedium(releases, toc, discId);
     if (!best)
         return Kind::Malformed;
-
-    DiscInfo result;
-    result.releaseId = best->releaseId.left(kMaxText);
-    result.album = Text(best->release.value(QLatin1String("title")));
-    result.albumArtist = Credit(best->release.value(QLatin1String("artist-credit")));
-    result.hasFront = best->release.value(QLatin1String("cover-art-archive"))
-                          .toObject()
-                          .value(QLatin1String("front"))
-                          .toBool();
-    for (int i = 0; i < toc.Count(); ++i) {
-        DiscInfo::Track track;
-        if (i < best->tracks.size()) {
-            const QJsonObject entry = best->tracks[i].toObject();
-            const QJsonObject recording = entry.value(QLatin1String("recording")).toObject();
-            track.title = Text(entry.value(QLatin1String("title")));
-            if (track.title.isEmpty())
-                track.title = Text(recording.value(QLatin1String("title")));
-            track.artist = Credit(entry.value(QLatin1String("artist-credit")));
-            if (track.artist.isEmpty())
-                track.artist = Credit(recording.value(QLatin1String("artist-credit")));
-        }
-        if (track.artist.isEmpty())
-            track.artist = result.albumArtist;
-        result.tracks.push_back(track);
-    }
-    *info = std::move(result);
+    *info = InfoOf(*best, toc);
     return Kind::Found;
 }
 
