@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kBlockSectors = 25; // one disc read: 1/3 s
-constexpr std::size_t kBlockBytes = kBlockSectors * kSectorBytes;
+constexpr std::size_t kBlockBytes = std::size_t{kBlockSectors} * kSectorBytes;
 constexpr std::size_t kBufferBytes = 9 * kBlockBytes; // 3 s read ahead
 constexpr std::size_t kLowWater = 6 * kBlockBytes;    // top up below 2 s
 constexpr auto kProbeInterval = 2s;                   // only for media without change events

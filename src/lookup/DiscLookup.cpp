@@ -29,7 +29,7 @@ QByteArray ImageFormat(const QByteArray& data) {
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
+    QByteArray format = reader.format();
     if (format != "jpeg" && format != "png")
         return {};
     const QSize size = reader.size();

@@ -68,7 +68,7 @@ std::optional<DiscToc> DiscToc::FromText(const QString& text) {
             return std::nullopt;
         numbers.push_back(number);
     }
-    if (numbers.size() < 4 || numbers.size() - 3 != std::size_t(numbers[1] - numbers[0] + 1))
+    if (numbers.size() < 4 || static_cast<int>(numbers.size()) - 3 != numbers[1] - numbers[0] + 1)
         return std::nullopt;
     std::vector<TocEntry> tracks;
     for (std::size_t i = 3; i < numbers.size(); ++i)

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kFormat = 1;
 constexpr qint64 kMaxEntryBytes = 4 << 20;
-constexpr qint64 kFoundSeconds = 28 * 24 * 3600;
-constexpr qint64 kNotFoundSeconds = 24 * 3600;
+constexpr qint64 kFoundSeconds = qint64{28} * 24 * 3600;
+constexpr qint64 kNotFoundSeconds = qint64{24} * 3600;
 
 bool WriteAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
@@ -97,7 +97,7 @@ bool MetadataCache::Store(const QString& discId, const Entry& entry) const {
 QString MetadataCache::StoreCover(const QString& discId, const QByteArray& image,
                                   const QByteArray& format) const {
     const QString suffix = format == "png" ? QStringLiteral("png") : QStringLiteral("jpg");
-    const QString name = discId + QStringLiteral("-front.") + suffix;
+    QString name = discId + QStringLiteral("-front.") + suffix;
     if (!IsDiscId(discId) || !QDir().mkpath(folder_) || !WriteAtomically(PathOf(name), image))
         return {};
     return name;

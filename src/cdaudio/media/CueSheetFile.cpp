@@ -47,7 +47,7 @@ std::string cueSheetBeside(const std::string& path) {
         lower(path.substr(dot)) != ".bin")
         return {};
     for (const char* extension : {".cue", ".CUE"}) {
-        const std::string sheet = path.substr(0, dot) + extension;
+        std::string sheet = path.substr(0, dot) + extension;
         if (std::ifstream(sheet).good())
             return sheet;
     }

@@ -10,7 +10,7 @@ namespace cdaudio {
 // to is Japanese, else Windows-1252 (where every byte is some character).
 class CueSheetText {
 public:
-    static constexpr std::size_t kMaxBytes = 256 * 1024;
+    static constexpr std::size_t kMaxBytes = std::size_t{256} * 1024;
 
     // The sheet in UTF-8, or false with why not in `problem` (English, no full stop).
     static bool read(const std::string& path, std::string& utf8, std::string& problem);

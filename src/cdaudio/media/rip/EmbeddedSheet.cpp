@@ -22,7 +22,7 @@ std::string msf(std::uint64_t sampleFrames) {
     const std::uint64_t frames = sampleFrames / kSampleFramesPerSector;
     char text[32];
     std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu",
-                  static_cast<unsigned long long>(frames / (60 * kFramesPerSecond)),
+                  static_cast<unsigned long long>(frames / kFramesPerSecond / 60),
                   static_cast<unsigned long long>(frames / kFramesPerSecond % 60),
                   static_cast<unsigned long long>(frames % kFramesPerSecond));
     return text;
