@@ -35,7 +35,6 @@ using testsupport::ToneProbe;
 namespace {
 
 constexpr int kSecond = kFramesPerSecond;
-constexpr std::size_t kSamplesPerSector = 588 * 2; // interleaved stereo
 
 // Reads the drive with plain READ CD commands, as a player without paranoia would.
 class PlainReads final : public Medium {
