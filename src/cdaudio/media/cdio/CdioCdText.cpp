@@ -1,33 +1,11 @@
 #include "cdaudio/media/cdio/CdioCdText.h"
 
+#include "cdaudio/base/Utf8.h"
+
 #include <cdio/cdtext.h>
 
 namespace cdaudio {
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; -1 where the bytes are not UTF-8.
-long nextCodePoint(const std::string& text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80)
-        return lead;
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0 || lead > 0xF4)
-        return -1;
-    long code = lead & (0x3F >> more);
-    for (; more > 0; --more, ++i) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return -1;
-        code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    return code;
-}
-
-bool isUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();)
-        if (nextCodePoint(text, i) < 0)
-            return false;
-    return true;
-}
 
 // libcdio reads a cue sheet's TITLE and PERFORMER as Latin-1 and hands them out converted to
 // UTF-8, so a sheet written in UTF-8 (Japanese titles, say) comes back encoded twice. Where
@@ -36,11 +14,11 @@ std::string undoLatin1Step(const std::string& text) {
     std::string bytes;
     bool wide = false;
     for (std::size_t i = 0; i < text.size();) {
-        const long code = nextCodePoint(text, i);
-        if (code < 0 || code > 0xFF)
+        const auto code = nextCodePoint(text, i);
+        if (!code || *code > 0xFF)
             return text;
-        wide = wide || code >= 0x80;
-        bytes += static_cast<char>(code);
+        wide = wide || *code >= 0x80;
+        bytes += static_cast<char>(*code);
     }
     return wide && isUtf8(bytes) ? bytes : text;
 }

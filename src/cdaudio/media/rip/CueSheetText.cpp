@@ -1,5 +1,7 @@
 #include "cdaudio/media/rip/CueSheetText.h"
 
+#include "cdaudio/base/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -44,25 +46,6 @@ private:
     iconv_t cd_;
 };
 
-bool validUtf8(const std::string& text) {
-    std::string ignored;
-    return Iconv("UTF-8", "UTF-8").convert(text, ignored);
-}
-
-// Decodes one UTF-8 sequence at `i` (already known valid) and moves past it.
-char32_t nextCodePoint(const std::string& text, std::size_t& i) {
-    const auto byte = [&](std::size_t at) {
-        return static_cast<unsigned char>(text[at]);
-    };
-    const unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3f >> extra);
-    for (int k = 1; k <= extra; ++k)
-        cp = (cp << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3f);
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
 bool japanese(char32_t cp) {
     return (cp >= 0x3000 && cp <= 0x30ff) || // CJK punctuation, hiragana, katakana
            (cp >= 0x4e00 && cp <= 0x9fff) || // CJK ideographs
@@ -83,7 +66,10 @@ bool asShiftJis(const std::string& bytes, std::string& utf8) {
         return false;
     for (std::size_t i = 0; i < out.size();) {
         const std::size_t at = i;
-        const char32_t cp = nextCodePoint(out, i);
+        const auto code = nextCodePoint(out, i);
+        if (!code)
+            return false;
+        const char32_t cp = *code;
         if (cp < 0x80)
             continue;
         if (!japanese(cp))
@@ -138,13 +124,13 @@ bool CueSheetText::decode(const std::string& bytes, std::string& utf8, std::stri
     };
     if (startsWith(bytes, "\xef\xbb\xbf")) {
         utf8 = bytes.substr(3);
-        if (!validUtf8(utf8))
+        if (!isUtf8(utf8))
             return notText();
     } else if (startsWith(bytes, "\xff\xfe") || startsWith(bytes, "\xfe\xff")) {
         const bool little = bytes[0] == '\xff';
         if (!Iconv("UTF-8", little ? "UTF-16LE" : "UTF-16BE").convert(bytes.substr(2), utf8))
             return notText();
-    } else if (validUtf8(bytes)) {
+    } else if (isUtf8(bytes)) {
         utf8 = bytes;
     } else if (!asShiftJis(bytes, utf8) && !Iconv("UTF-8", "WINDOWS-1252").convert(bytes, utf8)) {
         return notText();
