@@ -11,9 +11,11 @@ namespace cdaudio {
 // a sample frame one left and one right s16le sample at 44100 Hz.
 using Lsn = std::int32_t; // logical sector number, one per frame
 inline constexpr int kFramesPerSecond = 75;
+inline constexpr int kSampleRate = 44100; // sample frames a second
 inline constexpr int kSectorBytes = 2352; // one sector of s16le stereo at 44100 Hz
 inline constexpr int kSampleFrameBytes = 4;
 inline constexpr int kSampleFramesPerSector = kSectorBytes / kSampleFrameBytes; // 588
+static_assert(kSampleFramesPerSector * kFramesPerSecond == kSampleRate);
 
 struct Track {
     int number;

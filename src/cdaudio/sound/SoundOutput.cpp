@@ -1,5 +1,7 @@
 #include "cdaudio/sound/SoundOutput.h"
 
+#include "cdaudio/base/Types.h"
+
 #include <algorithm>
 #include <pulse/mainloop-api.h>
 #include <pulse/sample.h>
@@ -9,7 +11,7 @@
 namespace cdaudio {
 namespace {
 
-constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, 44100, 2};
+constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, kSampleRate, 2};
 // Jumps and stops flush or cork, so a long buffer costs no latency there and lets both us and
 // the server sleep. With PA_STREAM_ADJUST_LATENCY the server asks the sink for
 // (tlength - 2 minreq) / 2: 250 ms here, and the sink takes the shortest any client asks for,

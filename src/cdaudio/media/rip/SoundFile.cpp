@@ -1,12 +1,13 @@
 #include "cdaudio/media/rip/SoundFile.h"
 
+#include "cdaudio/base/Types.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace cdaudio {
 namespace {
 
-constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 
 std::string describe(const SF_INFO& info) {
@@ -56,7 +57,7 @@ bool sixteenBit(int format) {
 SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& problem) {
     SF_INFO info{};
     if (kind != Kind::Decoded) {
-        info.samplerate = kRate;
+        info.samplerate = kSampleRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 |
                       (kind == Kind::RawLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
@@ -67,7 +68,7 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& probl
         problem = std::string("it cannot be read as audio (") + sf_strerror(nullptr) + ")";
         return {};
     }
-    if (info.samplerate != kRate || info.channels != kChannels || !sixteenBit(info.format)) {
+    if (info.samplerate != kSampleRate || info.channels != kChannels || !sixteenBit(info.format)) {
         problem = "it is not CD audio (" + describe(info) + "; only 44.1 kHz 16-bit stereo plays)";
         return {};
     }
