@@ -364,11 +364,11 @@ void Player::service() {
         if (ended)
             sound_.startDrain();
     }
-    const auto clock = sound_.clock();
+    const auto time = sound_.streamTime();
     mutex_.lock();
-    if (clock) {
-        heardUsec_ = clock->usec;
-        heardRunning_ = clock->running;
+    if (time) {
+        heardUsec_ = time->usec;
+        heardRunning_ = time->running;
         heardAt_ = Clock::now();
     }
     if (finished)
@@ -379,8 +379,8 @@ void Player::endPlay(bool finished, bool keepPosition) {
     std::int64_t frames = heardFrames(Clock::now());
     mutex_.unlock();
     if (!finished && sound_.pause(kPauseTimeout)) {
-        if (const auto clock = sound_.clock())
-            frames = clock->usec * kFramesPerSecond / 1'000'000;
+        if (const auto time = sound_.streamTime())
+            frames = time->usec * kFramesPerSecond / 1'000'000;
     }
     const bool broken = sound_.broken();
     sound_.closeStream();

@@ -108,7 +108,7 @@ private:
     void audioLoop() EXCLUDES(mutex_);
     // Drops the lock: connects to the server and opens the stream.
     Result startPlay(const PlayRange& range) REQUIRES(mutex_, audioRole_);
-    // Drops the lock: writes to the stream and reads its clock.
+    // Drops the lock: writes to the stream and reads its stream time.
     void service() REQUIRES(mutex_, audioRole_);
     // Drops the lock: pauses and closes the stream, and again to call the play-ended callback.
     void endPlay(bool finished, bool keepPosition) REQUIRES(mutex_, audioRole_);

@@ -263,7 +263,7 @@ std::size_t SoundOutput::write(const Fill& fill) {
     return total;
 }
 
-std::optional<SoundOutput::Clock> SoundOutput::clock() {
+std::optional<SoundOutput::StreamTime> SoundOutput::streamTime() {
     const PulseMainloop::Lock lock(loop_);
     if (!stream_ || stream_.state() != PA_STREAM_READY)
         return std::nullopt;
@@ -275,7 +275,7 @@ std::optional<SoundOutput::Clock> SoundOutput::clock() {
         pa_usec_t usec = 0;
         if (pa_stream_get_time(stream_.get(), &usec) < 0)
             return std::nullopt;
-        return Clock{static_cast<std::int64_t>(usec), true};
+        return StreamTime{static_cast<std::int64_t>(usec), true};
     }
     // Not played (waiting for its first audio, run dry, corked): libpulse's interpolated time
     // runs on with the wall clock here, and once asked it holds every later answer up to that
@@ -283,7 +283,7 @@ std::optional<SoundOutput::Clock> SoundOutput::clock() {
     const auto read = static_cast<std::int64_t>(pa_bytes_to_usec(
         static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), &kSpec));
     const std::int64_t held = corked ? 0 : static_cast<std::int64_t>(info->sink_usec);
-    return Clock{std::max<std::int64_t>(read - held, 0), false};
+    return StreamTime{std::max<std::int64_t>(read - held, 0), false};
 }
 
 bool SoundOutput::pause(std::chrono::milliseconds timeout) {

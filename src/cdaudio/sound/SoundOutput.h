@@ -32,7 +32,7 @@ public:
     using Event = std::function<void()>;
     using VolumeChanged = std::function<void(double linear)>;
     using Fill = std::function<std::size_t(std::byte* out, std::size_t max)>;
-    struct Clock {
+    struct StreamTime {
         std::int64_t usec; // stream time of the sample being heard
         bool running;      // the server is playing the stream (not corked, not underrun)
     };
@@ -51,8 +51,8 @@ public:
 
     // Writes as much as the server has room for; returns the bytes written.
     std::size_t write(const Fill& fill);
-    std::optional<Clock> clock();
-    // Cork and flush, then fetch fresh timing so clock() tells where the sound stopped.
+    std::optional<StreamTime> streamTime();
+    // Cork and flush, then fetch fresh timing so streamTime() tells where the sound stopped.
     bool pause(std::chrono::milliseconds timeout);
     void startDrain();
     bool drainStarted() const noexcept { return static_cast<bool>(drain_); }
