@@ -227,9 +227,10 @@ void Player::onSoundVolume(double linear) {
 void Player::applyVolume() {
     const double linear = *std::exchange(volumeWanted_, std::nullopt);
     volumeApplying_ = true;
-    mutex_.unlock();
-    sound_.setVolume(linear);
-    mutex_.lock();
+    {
+        const Mutex::Unlock unlock(mutex_);
+        sound_.setVolume(linear);
+    }
     volumeApplying_ = false;
 }
 
@@ -309,11 +310,13 @@ Result Player::startPlay(const PlayRange& range) {
     heardAt_ = Clock::now();
     discWake_.wake(); // read while we reach the server
 
-    mutex_.unlock();
-    const bool ok = sound_.connect(kConnectTimeout) && sound_.openStream(kStreamTimeout);
-    if (!ok)
-        sound_.disconnect();
-    mutex_.lock();
+    bool ok = false;
+    {
+        const Mutex::Unlock unlock(mutex_);
+        ok = sound_.connect(kConnectTimeout) && sound_.openStream(kStreamTimeout);
+        if (!ok)
+            sound_.disconnect();
+    }
 
     if (!ok) {
         reading_ = false;
@@ -348,24 +351,30 @@ std::size_t Player::fillFromBuffer(std::byte* out, std::size_t max, bool& ended)
 void Player::service() {
     if (!playing_)
         return;
-    mutex_.unlock();
-    if (sound_.broken()) {
-        mutex_.lock();
+    bool broken = false;
+    bool finished = false;
+    std::optional<SoundOutput::StreamTime> time;
+    {
+        const Mutex::Unlock unlock(mutex_);
+        broken = sound_.broken();
+        if (!broken) {
+            if (sound_.drainStarted()) {
+                finished = sound_.drained();
+            } else {
+                bool ended = false;
+                sound_.write([&](std::byte* out, std::size_t max) {
+                    return fillFromBuffer(out, max, ended);
+                });
+                if (ended)
+                    sound_.startDrain();
+            }
+            time = sound_.streamTime();
+        }
+    }
+    if (broken) {
         endPlay(false, false);
         return;
     }
-    bool finished = false;
-    if (sound_.drainStarted()) {
-        finished = sound_.drained();
-    } else {
-        bool ended = false;
-        sound_.write(
-            [&](std::byte* out, std::size_t max) { return fillFromBuffer(out, max, ended); });
-        if (ended)
-            sound_.startDrain();
-    }
-    const auto time = sound_.streamTime();
-    mutex_.lock();
     if (time) {
         heardUsec_ = time->usec;
         heardRunning_ = time->running;
@@ -377,16 +386,17 @@ void Player::service() {
 
 void Player::endPlay(bool finished, bool keepPosition) {
     std::int64_t frames = heardFrames(Clock::now());
-    mutex_.unlock();
-    if (!finished && sound_.pause(kPauseTimeout)) {
-        if (const auto time = sound_.streamTime())
-            frames = time->usec * kFramesPerSecond / 1'000'000;
+    {
+        const Mutex::Unlock unlock(mutex_);
+        if (!finished && sound_.pause(kPauseTimeout)) {
+            if (const auto time = sound_.streamTime())
+                frames = time->usec * kFramesPerSecond / 1'000'000;
+        }
+        const bool broken = sound_.broken();
+        sound_.closeStream();
+        if (broken)
+            sound_.disconnect(); // the next play reconnects
     }
-    const bool broken = sound_.broken();
-    sound_.closeStream();
-    if (broken)
-        sound_.disconnect(); // the next play reconnects
-    mutex_.lock();
 
     if (!keepPosition)
         position_ = finished ? range_.last() : range_.lsnAt(frames);
@@ -398,10 +408,10 @@ void Player::endPlay(bool finished, bool keepPosition) {
     buffer_.release(); // a stopped player holds no audio
     ++session_;
     auto callback = callback_;
-    mutex_.unlock();
-    if (callback)
+    if (callback) {
+        const Mutex::Unlock unlock(mutex_);
         callback(finished);
-    mutex_.lock();
+    }
 }
 
 // ---- disc thread ----
@@ -412,9 +422,11 @@ void Player::discLoop() {
     const Mutex::Lock lock(mutex_);
     while (!quit_) {
         if (ejectWanted_) {
-            mutex_.unlock();
-            const bool ok = medium_ && medium_->eject();
-            mutex_.lock();
+            bool ok = false;
+            {
+                const Mutex::Unlock unlock(mutex_);
+                ok = medium_ && medium_->eject();
+            }
             if (ok) {
                 disc_ = Disc::Open;
                 toc_.reset();
@@ -437,16 +449,18 @@ void Player::discLoop() {
 
 void Player::waitForDisc() {
     const bool events = events_;
-    mutex_.unlock();
-    const int changes = events ? medium_->changeFd() : -1; // poll() skips a negative one
-    pollfd fds[] = {{discWake_.fd(), POLLIN, 0}, {changes, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
-    if (ready > 0 && fds[0].revents != 0)
-        discWake_.clear();
-    const bool broken = ready > 0 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-    const bool change =
-        ready > 0 && !broken && (fds[1].revents & POLLIN) != 0 && medium_->takeChange();
-    mutex_.lock();
+    bool broken = false;
+    bool change = false;
+    {
+        const Mutex::Unlock unlock(mutex_);
+        const int changes = events ? medium_->changeFd() : -1; // poll() skips a negative one
+        pollfd fds[] = {{discWake_.fd(), POLLIN, 0}, {changes, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready > 0 && fds[0].revents != 0)
+            discWake_.clear();
+        broken = ready > 0 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        change = ready > 0 && !broken && (fds[1].revents & POLLIN) != 0 && medium_->takeChange();
+    }
     if (broken)
         events_ = false; // the events stopped: probe when asked, as for a medium without them
     if (change || broken)
@@ -474,22 +488,23 @@ void Player::readBlock(std::vector<std::byte>& block) {
         filterSession_ = session;
     }
     const bool firstRead = readOffset_ == 0;
-    mutex_.unlock();
-    if (firstRead)
-        medium_->beginPlay();
-    if (!medium_->readAudio(span.lsn, span.count, block.data())) {
-        // Keep what can be read: only the bad sectors become silence.
-        for (int i = 0; i < span.count; ++i) {
-            std::byte* sector = block.data() + static_cast<std::size_t>(i) * kSectorBytes;
-            if (span.count == 1 || !medium_->readAudio(span.lsn + i, 1, sector))
-                std::memset(sector, 0, kSectorBytes);
+    {
+        const Mutex::Unlock unlock(mutex_);
+        if (firstRead)
+            medium_->beginPlay();
+        if (!medium_->readAudio(span.lsn, span.count, block.data())) {
+            // Keep what can be read: only the bad sectors become silence.
+            for (int i = 0; i < span.count; ++i) {
+                std::byte* sector = block.data() + static_cast<std::size_t>(i) * kSectorBytes;
+                if (span.count == 1 || !medium_->readAudio(span.lsn + i, 1, sector))
+                    std::memset(sector, 0, kSectorBytes);
+            }
         }
+        for (int i = 0; i < span.count; ++i)
+            deemphasis_.process(reinterpret_cast<std::int16_t*>(block.data()) +
+                                    static_cast<std::size_t>(i) * kSectorBytes / 2,
+                                kSampleFramesPerSector, flagged[static_cast<std::size_t>(i)]);
     }
-    for (int i = 0; i < span.count; ++i)
-        deemphasis_.process(reinterpret_cast<std::int16_t*>(block.data()) +
-                                static_cast<std::size_t>(i) * kSectorBytes / 2,
-                            kSampleFramesPerSector, flagged[static_cast<std::size_t>(i)]);
-    mutex_.lock();
     if (session != session_ || !reading_)
         return; // superseded while reading
     buffer_.append(block.data(), static_cast<std::size_t>(span.count) * kSectorBytes);
@@ -506,18 +521,20 @@ void Player::readBlock(std::vector<std::byte>& block) {
 void Player::probe() {
     probeWanted_ = false;
     const bool wasReady = disc_ == Disc::Ready;
-    mutex_.unlock();
-    const auto tray = medium_->tray();
+    auto tray = Medium::Tray::Open;
     bool tocRead = false;
     std::optional<Toc> toc;
     DiscText text;
-    if (tray == Medium::Tray::ClosedWithDisc && (!wasReady || medium_->changed())) {
-        toc = medium_->readToc();
-        if (toc)
-            text = medium_->readCdText();
-        tocRead = true;
+    {
+        const Mutex::Unlock unlock(mutex_);
+        tray = medium_->tray();
+        if (tray == Medium::Tray::ClosedWithDisc && (!wasReady || medium_->changed())) {
+            toc = medium_->readToc();
+            if (toc)
+                text = medium_->readCdText();
+            tocRead = true;
+        }
     }
-    mutex_.lock();
     applyDisc(tray, tocRead, std::move(toc), std::move(text));
 }
 

@@ -30,6 +30,22 @@ public:
         Mutex& mutex_;
     };
 
+    // Lets the held mutex go for its scope, for a call that must not hold it, and takes it
+    // again at the end; the analysis sees what is guarded go out of reach in between.
+    class SCOPED_CAPABILITY Unlock {
+    public:
+        explicit Unlock(Mutex& mutex) RELEASE(mutex)
+            : mutex_(mutex) {
+            mutex_.unlock();
+        }
+        ~Unlock() RELEASE() { mutex_.lock(); }
+        Unlock(const Unlock&) = delete;
+        Unlock& operator=(const Unlock&) = delete;
+
+    private:
+        Mutex& mutex_;
+    };
+
 private:
     friend class CondVar;
     std::mutex mutex_;
