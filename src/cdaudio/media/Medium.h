@@ -9,7 +9,7 @@
 
 namespace cdaudio {
 
-// The disc behind a narrow interface: a drive or image through libcdio, or a test's fake.
+// The disc behind a narrow interface: a drive or an image through libcdio, a rip, or a test's fake.
 // The player calls a medium from one thread at a time.
 class Medium {
 public:

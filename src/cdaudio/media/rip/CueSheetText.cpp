@@ -14,7 +14,7 @@
 namespace cdaudio {
 namespace {
 
-// Owns an iconv_t. Move-only by not being copyable; lives for one conversion.
+// Owns an iconv_t for one conversion; neither copied nor moved.
 class Iconv {
 public:
     Iconv(const char* to, const char* from)

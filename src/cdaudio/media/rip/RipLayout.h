@@ -16,13 +16,13 @@ namespace cdaudio {
 // The files are laid end to end in the sheet's order; PREGAP and POSTGAP become silence where
 // the disc had it. Tracks start at INDEX 01, a track's INDEX 00 frames (in its own file or at
 // the end of the previous one) count as its pregap, and the first track's PREGAP up to 2 s is
-// the lead-in a drive never reports. Each file is as long as its header says, rounded up to
-// whole sectors.
+// the lead-in a drive never reports. Each sound file is as long as its header says, a raw data
+// file as its size, rounded up to whole sectors.
 class RipLayout {
 public:
     // Reads the sheet at `path`, or the sheet a FLAC or WAV at `path` holds or implies
-    // (EmbeddedSheet); nullopt with why not in `problem` (English, no full stop; `damaged` set
-    // when the sheet reads but describes no disc its files can hold).
+    // (EmbeddedSheet); nullopt with why not in `problem` (English, no full stop; `*damaged`,
+    // where given, true when the sheet reads but describes no disc its files can hold).
     static std::optional<RipLayout> read(const std::string& path, std::string& problem,
                                          bool* damaged = nullptr);
 
@@ -39,7 +39,8 @@ public:
 private:
     class Builder;
 
-    // `sheet` read from `path`; embedded: every FILE line means `path` itself.
+    // `sheet`: the text of the sheet at `path`, or of one that sound file holds or implies
+    // (`embedded`: every FILE line means `path` itself). `damaged` as for read().
     static std::optional<RipLayout> layOut(const std::string& path, const std::string& sheet,
                                            bool embedded, std::string& problem, bool& damaged);
 

@@ -12,10 +12,10 @@
 namespace cdaudio {
 
 // A ripped disc: a cue sheet beside one audio file or one per track (FLAC, WAV, raw BINARY...),
-// played as the disc it was ripped from. Its door is an image's: eject() "opens" it, and it
-// "closes" with a disc in when the sheet or any file it names changes on disk; a change while
-// closed counts as a new disc too; inotify tells of the changes. The audio is decoded on the
-// thread that calls readAudio().
+// or a FLAC or WAV with its sheet embedded or implied, played as the disc it was ripped from. Its
+// door is an image's: eject() "opens" it, and it "closes" with a disc in when the sheet or any file
+// it names changes on disk; a change while closed counts as a new disc too; inotify tells of the
+// changes. The audio is decoded on the thread that calls readAudio().
 class RipMedium final : public Medium {
 public:
     explicit RipMedium(std::string sheet, RipLayout layout);
