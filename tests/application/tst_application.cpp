@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -55,8 +56,8 @@ private slots:
     void guardEndsHandlerAtTheRaisingStep();
     void createFormSetsGlobalBeforeConstruction();
     void createFormResetsGlobalWhenConstructionFails();
-    void timerKeepsPeriodForSameInterval();
-    void timerStartsFreshPeriodForNewInterval();
+    void timerIntervalSetAgain_data();
+    void timerIntervalSetAgain();
     void timerErrorsDoNotPileUp();
     void showModalRunsNestedLoopWithTicks();
     void showModalRefusesVisibleWindow();
@@ -183,25 +184,24 @@ void TestApplication::createFormResetsGlobalWhenConstructionFails() {
     QCOMPARE(Application->Forms().size(), formsBefore);
 }
 
-void TestApplication::timerKeepsPeriodForSameInterval() {
-    TTimer timer(nullptr);
-    timer.SetInterval(400);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 tickedAt = -1;
-    timer.OnTimer = [&](TObject*) {
-        if (tickedAt < 0)
-            tickedAt = clock.elapsed();
-    };
-    QTimer::singleShot(200, [&] { timer.SetInterval(400); });
-    QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 2000);
-    // The running period went on: the tick is due 400 ms after the start, not 600.
-    QVERIFY2(tickedAt < 560, qPrintable(QString::number(tickedAt)));
+void TestApplication::timerIntervalSetAgain_data() {
+    QTest::addColumn<int>("firstInterval");
+    QTest::addColumn<qint64>("notBefore");
+    QTest::addColumn<qint64>("before");
+    // The interval is set to 400 ms at 200 ms.
+    // The running period goes on: the tick is due 400 ms after the start, not 600.
+    QTest::newRow("same interval keeps period") << 400 << qint64(0) << qint64(560);
+    // A whole new interval from the change: at 600 ms, not at 300.
+    QTest::newRow("new interval starts fresh period")
+        << 300 << qint64(575) << std::numeric_limits<qint64>::max();
 }
 
-void TestApplication::timerStartsFreshPeriodForNewInterval() {
+void TestApplication::timerIntervalSetAgain() {
+    QFETCH(int, firstInterval);
+    QFETCH(qint64, notBefore);
+    QFETCH(qint64, before);
     TTimer timer(nullptr);
-    timer.SetInterval(300);
+    timer.SetInterval(firstInterval);
     QElapsedTimer clock;
     clock.start();
     qint64 tickedAt = -1;
@@ -211,8 +211,7 @@ void TestApplication::timerStartsFreshPeriodForNewInterval() {
     };
     QTimer::singleShot(200, [&] { timer.SetInterval(400); });
     QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 2000);
-    // A whole new interval from the change: at 600 ms, not at 300.
-    QVERIFY2(tickedAt >= 575, qPrintable(QString::number(tickedAt)));
+    QVERIFY2(tickedAt >= notBefore && tickedAt < before, qPrintable(QString::number(tickedAt)));
 }
 
 void TestApplication::timerErrorsDoNotPileUp() {
