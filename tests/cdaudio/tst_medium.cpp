@@ -2,6 +2,7 @@
 // no drive at all, and an image's simulated door.
 
 #include "DiscImage.h"
+#include "FileTime.h"
 #include "cdaudio/OpenMedium.h"
 #include "cdaudio/Player.h"
 
@@ -9,10 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <sys/stat.h>
-#include <utime.h>
 
 using namespace cdaudio;
+using testsupport::bumpMtime;
 using testsupport::DiscImage;
 
 namespace {
@@ -56,13 +56,6 @@ std::unique_ptr<Medium> openThroughEnv(const QString& name, std::string* error) 
     else
         qputenv("QMARU_CDROM", saved);
     return medium;
-}
-
-void bumpMtime(const QString& path) {
-    struct stat st {};
-    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-    const utimbuf times{st.st_atime, st.st_mtime + 5};
-    QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
 }
 
 // Counts the player's looks at the tray; everything else goes to the real medium.
@@ -271,7 +264,7 @@ void TestMedium::imageDoor() {
     QTest::qWait(1200);
     QCOMPARE(player.mode(), Mode::Open);
 
-    bumpMtime(image.cuePath());
+    QVERIFY(bumpMtime(image.cuePath()));
     QTRY_COMPARE_WITH_TIMEOUT(player.mode(), Mode::Stopped, 5000);
     QVERIFY(player.toc());
     QCOMPARE(player.toc()->tracks.size(), std::size_t{3});
@@ -353,7 +346,7 @@ void TestMedium::imageChangeEvents() {
         QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
         replaceSheet(second.cuePath(), QStringLiteral("other.bin"), cue);
     } else {
-        bumpMtime(cue);
+        QVERIFY(bumpMtime(cue));
     }
     const auto seen = [&] {
         const auto toc = player.toc();

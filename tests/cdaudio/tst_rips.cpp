@@ -4,6 +4,7 @@
 // encodings; the door; and the de-emphasis filter's response.
 
 #include "DiscImage.h"
+#include "FileTime.h"
 #include "WaveFile.h"
 #include "cdaudio/Deemphasis.h"
 #include "cdaudio/OpenMedium.h"
@@ -15,10 +16,9 @@
 #include <cmath>
 #include <numbers>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <utime.h>
 
 using namespace cdaudio;
+using testsupport::bumpMtime;
 using testsupport::DiscImage;
 using testsupport::WaveFile;
 
@@ -33,13 +33,6 @@ struct Expected {
     QList<bool> emphasis;
     int leadout;
 };
-
-void bumpMtime(const QString& path) {
-    struct stat st {};
-    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-    const utimbuf times{st.st_atime, st.st_mtime + 5};
-    QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -539,13 +532,13 @@ void TestRips::door() {
     QVERIFY(medium->eject());
     QCOMPARE(medium->tray(), Medium::Tray::Open);
     QCOMPARE(medium->tray(), Medium::Tray::Open);
-    bumpMtime(rip.dirPath() + "/" + touched);
+    QVERIFY(bumpMtime(rip.dirPath() + "/" + touched));
     QCOMPARE(medium->tray(), Medium::Tray::ClosedWithDisc);
     QVERIFY(medium->changed());
     QVERIFY(medium->readToc());
     QVERIFY(!medium->changed());
     // Closed, a change is a new disc too.
-    bumpMtime(rip.dirPath() + "/" + touched);
+    QVERIFY(bumpMtime(rip.dirPath() + "/" + touched));
     QVERIFY(medium->changed());
 }
 
