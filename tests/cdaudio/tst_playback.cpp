@@ -14,7 +14,6 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <vector>
 
 using namespace cdaudio;
@@ -118,22 +117,11 @@ void TestPlayback::noGapAtTrackBoundary() {
     QVERIFY(probe_->waitForTrack(1, 3000));
     const auto sound = probe_->record(1200);
     QVERIFY(!sound.empty());
-    constexpr std::size_t kWindow = 2 * 441 * 2; // 20 ms of stereo samples
-    constexpr std::size_t kHop = 2 * 441;        // 10 ms
-    bool heardTwo = false;
-    int last = 1;
-    for (std::size_t at = 0; at + kWindow <= sound.size(); at += kHop) {
-        const std::span<const std::int16_t> window(sound.data() + at, kWindow);
-        QVERIFY2(ToneAnalysis::level(window) > ToneAnalysis::kSilenceLevel,
-                 qPrintable(QStringLiteral("silence at %1 ms").arg(at / 2 * 1000 / 44100)));
-        const int heard = ToneAnalysis::dominantTrack(window);
-        if (heard == 1 || heard == 2) {
-            QVERIFY2(heard >= last, "track 1 came back after track 2");
-            last = heard;
-            heardTwo = heardTwo || heard == 2;
-        }
-    }
-    QVERIFY(heardTwo);
+    const auto crossing = ToneAnalysis::crossing(sound, 1);
+    QVERIFY2(crossing.silentAtMs < 0,
+             qPrintable(QStringLiteral("silence at %1 ms").arg(crossing.silentAtMs)));
+    QVERIFY2(!crossing.cameBack, "track 1 came back after track 2");
+    QVERIFY(crossing.crossedAtMs >= 0);
 }
 
 void TestPlayback::endOfDisc_data() {

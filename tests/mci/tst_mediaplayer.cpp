@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 
 using namespace mci;
 using testsupport::DiscImage;
@@ -642,20 +641,11 @@ void TestMediaPlayer::playsToTheEnd() {
     // Across the boundary at 2 s without a gap, and track 1 never comes back.
     const auto sound = probe_->record(2800);
     QVERIFY(!sound.empty());
-    constexpr std::size_t kWindow = 2 * 441 * 2; // 20 ms of stereo samples
-    constexpr std::size_t kHop = 2 * 441;        // 10 ms
-    int last = 1;
-    for (std::size_t at = 0; at + kWindow <= sound.size() && last == 1; at += kHop) {
-        const std::span<const std::int16_t> window(sound.data() + at, kWindow);
-        QVERIFY2(ToneAnalysis::level(window) > ToneAnalysis::kSilenceLevel,
-                 qPrintable(QStringLiteral("silence at %1 ms").arg(at / 2 * 1000 / 44100)));
-        const int heard = ToneAnalysis::dominantTrack(window);
-        if (heard == 1 || heard == 2) {
-            QVERIFY2(heard >= last, "track 1 came back after track 2");
-            last = heard;
-        }
-    }
-    QCOMPARE(last, 2);
+    const auto crossing = ToneAnalysis::crossing(sound, 1);
+    QVERIFY2(crossing.crossedAtMs >= 0, "track 2 was not heard");
+    // The disc ends in the recording: only silence before track 2 is a gap.
+    QVERIFY2(crossing.silentAtMs < 0 || crossing.silentAtMs > crossing.crossedAtMs,
+             qPrintable(QStringLiteral("silence at %1 ms").arg(crossing.silentAtMs)));
 
     QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
     QCOMPARE(player->Error(), Error(0));

@@ -79,4 +79,27 @@ int ToneAnalysis::dominantTrack(std::span<const std::int16_t> stereo) {
     return best;
 }
 
+ToneAnalysis::Crossing ToneAnalysis::crossing(std::span<const std::int16_t> stereo, int from) {
+    constexpr std::size_t kWindow = 2 * 441 * 2; // 20 ms of stereo samples
+    constexpr std::size_t kHop = 2 * 441;        // 10 ms
+    const auto msAt = [](std::size_t at) {
+        return static_cast<int>(at / 2 * 1000 / kSampleRate);
+    };
+    Crossing crossing;
+    int last = from;
+    for (std::size_t at = 0; at + kWindow <= stereo.size(); at += kHop) {
+        const auto window = stereo.subspan(at, kWindow);
+        if (crossing.silentAtMs < 0 && level(window) <= kSilenceLevel)
+            crossing.silentAtMs = msAt(at);
+        const int heard = dominantTrack(window);
+        if (heard == from + 1 && crossing.crossedAtMs < 0)
+            crossing.crossedAtMs = msAt(at);
+        if (heard == from && last == from + 1)
+            crossing.cameBack = true;
+        if (heard == from || heard == from + 1)
+            last = heard;
+    }
+    return crossing;
+}
+
 } // namespace testsupport

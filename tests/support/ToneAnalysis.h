@@ -23,6 +23,15 @@ public:
     static double share(std::span<const std::int16_t> stereo, double hz);
     // The track whose tone dominates; 0 for silence, -1 for sound that is no track's tone.
     static int dominantTrack(std::span<const std::int16_t> stereo);
+
+    // What a recording that starts in track `from` shows of the way into the next track,
+    // listened to in 20 ms windows every 10 ms. Times are from the recording's start.
+    struct Crossing {
+        int silentAtMs = -1;   // the first silent window; -1: none
+        int crossedAtMs = -1;  // the first window where the next track's tone dominates; -1: none
+        bool cameBack = false; // `from`'s tone dominated again after the next track's
+    };
+    static Crossing crossing(std::span<const std::int16_t> stereo, int from);
 };
 
 } // namespace testsupport
