@@ -3,6 +3,7 @@
 // the installed desktop entry and service file), and a second start. The bus is the test's own,
 // started from / as a session's is, with a services folder the test fills.
 #include "DiscImage.h"
+#include "PlayerButtons.h"
 #include "PlayerProcess.h"
 #include "SkinFile.h"
 #include "ToneProbe.h"
@@ -33,7 +34,6 @@ const QString kApp = QStringLiteral("io.github.qmaru");
 const QString kMpris = QStringLiteral("org.mpris.MediaPlayer2.qmaru");
 const QString kBoxTitle = QStringLiteral("^Ｑ丸$");
 const QString kMainTitle = QStringLiteral("^Ｑ丸　Ｖｅｒ．１．０$");
-constexpr QPoint kHide(150, 88);
 
 // Runs a tool to its end, output merged; its exit code, -1 if it crashed or timed out.
 int Run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
@@ -354,7 +354,7 @@ void TestActivation::handOver() {
         QVERIFY2(out.isEmpty(), qPrintable(out));
     } else {
         const QString window = running_->WaitForWindow(kMainTitle);
-        QVERIFY(PlayerProcess::ClickIn(window, kHide.x(), kHide.y()));
+        QVERIFY(PlayerProcess::ClickButton(window, PlayerButtons::kHide));
         QTRY_VERIFY_WITH_TIMEOUT(running_->Windows(kMainTitle).isEmpty(), 5000);
         PlayerProcess second(QStringLiteral(QMARU_PROGRAM), home_, new_.cuePath(), QStringList(),
                              session);

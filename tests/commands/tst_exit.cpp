@@ -5,6 +5,7 @@
 
 #include "DiscImage.h"
 #include "DriveControl.h"
+#include "PlayerButtons.h"
 #include "PlayerProcess.h"
 #include "SkinFile.h"
 #include "ToneProbe.h"
@@ -27,14 +28,6 @@ namespace {
 
 const QString MainTitle = QRegularExpression::escape(QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
 const QString BoxTitle = QStringLiteral("^Ｑ丸$");
-
-// The player window's buttons, in client coordinates.
-constexpr QPoint Previous(24, 52);
-constexpr QPoint Play(60, 50);
-constexpr QPoint Next(104, 52);
-constexpr QPoint Stop(64, 84);
-constexpr QPoint Open(104, 84);
-constexpr QPoint Exit(200, 80);
 
 enum class Way { ExitButton, CloseBox, AltF4, TrayMenu, Signal };
 
@@ -112,7 +105,7 @@ QString TestExit::StartPlaying(std::unique_ptr<PlayerProcess>& program) {
     if (!program->Started())
         return {};
     const QString window = program->WaitForWindow(MainTitle);
-    if (window.isEmpty() || !PlayerProcess::ClickIn(window, Play.x(), Play.y()))
+    if (window.isEmpty() || !PlayerProcess::ClickButton(window, PlayerButtons::kPlay))
         return {};
     if (!probe_->waitForTrack(1, 5000)) {
         qWarning("the disc did not play");
@@ -156,7 +149,7 @@ void TestExit::waysOut() {
     int bound = 10000;
     switch (way) {
     case Way::ExitButton:
-        QVERIFY(PlayerProcess::ClickIn(window, Exit.x(), Exit.y()));
+        QVERIFY(PlayerProcess::ClickButton(window, PlayerButtons::kExit));
         break;
     case Way::AltF4:
         QVERIFY(xdotool::RunBlocking({"windowactivate", "--sync", window}));
@@ -215,8 +208,10 @@ void TestExit::driveVanishesThenExit() {
     QVERIFY2(probe_->waitForSilence(6000), "the disc goes on sounding without its drive");
     QTRY_VERIFY(drive_->count(QStringLiteral("gone")) == 1);
     // A few ticks and the transport buttons without a drive: none raises a box.
-    for (const QPoint button : {Play, Next, Previous, Stop, Open, Play}) {
-        QVERIFY(PlayerProcess::ClickIn(window, button.x(), button.y()));
+    for (const QRect& button :
+         {PlayerButtons::kPlay, PlayerButtons::kNext, PlayerButtons::kPrevious,
+          PlayerButtons::kStop, PlayerButtons::kOpen, PlayerButtons::kPlay}) {
+        QVERIFY(PlayerProcess::ClickButton(window, button));
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 600) {
@@ -226,7 +221,7 @@ void TestExit::driveVanishesThenExit() {
         }
     }
     QVERIFY(probe_->silent(500));
-    QVERIFY(PlayerProcess::ClickIn(window, Exit.x(), Exit.y()));
+    QVERIFY(PlayerProcess::ClickButton(window, PlayerButtons::kExit));
     QVERIFY2(program->WaitForEnd(10000), "Exit did not end the program");
     QCOMPARE(program->ExitStatus(), QProcess::NormalExit);
     QCOMPARE(program->ExitCode(), 0);
@@ -256,7 +251,7 @@ void TestExit::commandLineIsIgnored() {
     QVERIFY2(!window.isEmpty(), "the player window did not show");
     QVERIFY(program.Windows(QStringLiteral("Other")).isEmpty());
     // Laid out left to right: Exit is where it always is.
-    QVERIFY(PlayerProcess::ClickIn(window, 200, 80));
+    QVERIFY(PlayerProcess::ClickButton(window, PlayerButtons::kExit));
     QVERIFY2(program.WaitForEnd(10000), "the program did not end");
     QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(program.ExitCode(), 0);
@@ -285,7 +280,7 @@ void TestExit::exitWithoutDevice() {
             continue;
         }
         const QString window = program.WaitForWindow(MainTitle);
-        if (!window.isEmpty() && PlayerProcess::ClickIn(window, 200, 80))
+        if (!window.isEmpty() && PlayerProcess::ClickButton(window, PlayerButtons::kExit))
             clicked = true;
         program.WaitForEnd(1000);
     }

@@ -2,6 +2,7 @@
 // child process under the rig's X server and driven with xdotool.
 
 #include "DiscImage.h"
+#include "PlayerButtons.h"
 #include "PlayerProcess.h"
 #include "SkinFile.h"
 #include "ToneProbe.h"
@@ -17,11 +18,6 @@ namespace {
 
 const QString MainTitle = QRegularExpression::escape(QStringLiteral("Ｑ丸　Ｖｅｒ．１．０"));
 const QString BoxTitle = QStringLiteral("^Ｑ丸$");
-
-// The player window's buttons, in client coordinates.
-constexpr QPoint Play(64, 52);
-constexpr QPoint Track(150, 48);
-constexpr QPoint Ver(208, 52);
 
 } // namespace
 
@@ -46,15 +42,16 @@ void TestQuit::initTestCase() {
 
 void TestQuit::endWhileADialogIsOpen_data() {
     QTest::addColumn<QString>("dialog");
-    QTest::addColumn<QPoint>("button");
+    QTest::addColumn<QRect>("button");
     QTest::addColumn<bool>("errorBox"); // the Track command's play step meets no device
-    QTest::newRow("track selection") << QStringLiteral("曲番選択再生") << Track << true;
-    QTest::newRow("version") << QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報") << Ver << false;
+    QTest::newRow("track selection")
+        << QStringLiteral("曲番選択再生") << PlayerButtons::kTrack << true;
+    QTest::newRow("version") << QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報") << PlayerButtons::kAbout << false;
 }
 
 void TestQuit::endWhileADialogIsOpen() {
     QFETCH(QString, dialog);
-    QFETCH(QPoint, button);
+    QFETCH(QRect, button);
     QFETCH(bool, errorBox);
     testsupport::ToneProbe probe;
     QVERIFY2(probe.isReady(), probe.error().c_str());
@@ -65,10 +62,10 @@ void TestQuit::endWhileADialogIsOpen() {
     QVERIFY(program.Windows(BoxTitle).isEmpty());
 
     // Playing, so a play or seek after the end would be heard.
-    QVERIFY(PlayerProcess::ClickIn(window, Play.x(), Play.y()));
+    QVERIFY(PlayerProcess::ClickButton(window, PlayerButtons::kPlay));
     QVERIFY2(probe.waitForTrack(1, 5000), "the disc did not play");
 
-    QVERIFY(PlayerProcess::ClickIn(window, button.x(), button.y()));
+    QVERIFY(PlayerProcess::ClickButton(window, button));
     QVERIFY2(!program.WaitForWindow(QRegularExpression::escape(dialog)).isEmpty(),
              "the dialog did not open");
     if (errorBox)

@@ -1,6 +1,7 @@
 #include "CompositorShot.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
+#include "PlayerButtons.h"
 #include "TestMain.h"
 #include "forms/Unit1.h"
 #include "framework/TFont.h"
@@ -189,16 +190,16 @@ void TestPlayerWindow::controlsInTheirPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Track") << "SpeedButton_Track" << QRect(128, 40, 49, 17) << "Track";
-    QTest::newRow("Hide") << "SpeedButton_Hide" << QRect(128, 80, 49, 17) << "Hide";
-    QTest::newRow("Next") << "SpeedButton_Next" << QRect(88, 40, 33, 25) << "Next";
-    QTest::newRow("Play") << "SpeedButton_Play" << QRect(48, 40, 33, 25) << "Play";
-    QTest::newRow("Stop") << "SpeedButton_Stop" << QRect(48, 72, 33, 25) << "Stop";
-    QTest::newRow("Open") << "SpeedButton_Open" << QRect(88, 72, 33, 25) << "Open";
-    QTest::newRow("Prev") << "SpeedButton_Previous" << QRect(8, 40, 33, 25) << "Prev";
-    QTest::newRow("Repeat") << "SpeedButton_Repeat" << QRect(128, 60, 49, 17) << "Repeat";
-    QTest::newRow("Exit") << "SpeedButton_Exit" << QRect(192, 72, 33, 25) << "Exit";
-    QTest::newRow("Ver.") << "SpeedButton_About" << QRect(192, 40, 33, 25) << "Ver.";
+    QTest::newRow("Track") << "SpeedButton_Track" << PlayerButtons::kTrack << "Track";
+    QTest::newRow("Hide") << "SpeedButton_Hide" << PlayerButtons::kHide << "Hide";
+    QTest::newRow("Next") << "SpeedButton_Next" << PlayerButtons::kNext << "Next";
+    QTest::newRow("Play") << "SpeedButton_Play" << PlayerButtons::kPlay << "Play";
+    QTest::newRow("Stop") << "SpeedButton_Stop" << PlayerButtons::kStop << "Stop";
+    QTest::newRow("Open") << "SpeedButton_Open" << PlayerButtons::kOpen << "Open";
+    QTest::newRow("Prev") << "SpeedButton_Previous" << PlayerButtons::kPrevious << "Prev";
+    QTest::newRow("Repeat") << "SpeedButton_Repeat" << PlayerButtons::kRepeat << "Repeat";
+    QTest::newRow("Exit") << "SpeedButton_Exit" << PlayerButtons::kExit << "Exit";
+    QTest::newRow("Ver.") << "SpeedButton_About" << PlayerButtons::kAbout << "Ver.";
 }
 
 void TestPlayerWindow::controlsInTheirPlaces() {
@@ -322,7 +323,7 @@ void TestPlayerWindow::skinFailures() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     const QImage shot = form->grab().toImage();
     QCOMPARE(QColor(shot.pixel(2, 2)), ToQColor(clBtnFace));
-    QVERIFY(CountYellow(shot, QRect(48, 40, 33, 25)) > 15);
+    QVERIFY(CountYellow(shot, PlayerButtons::kPlay) > 15);
 }
 
 void TestPlayerWindow::statusLineReachesAccessibility() {

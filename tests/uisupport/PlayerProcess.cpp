@@ -59,6 +59,10 @@ bool PlayerProcess::ClickIn(const QString& window, int x, int y, int button) {
                                  QString::number(y), "click", QString::number(button)});
 }
 
+bool PlayerProcess::ClickButton(const QString& window, const QRect& bounds) {
+    return ClickIn(window, bounds.center().x(), bounds.center().y());
+}
+
 QRect PlayerProcess::TrayIcon() const {
     QString ours;
     if (!xdotool::RunBlocking({"search", "--all", "--pid", QString::number(Pid()), "--name", ""},

@@ -29,6 +29,8 @@ public:
     QString WaitForWindow(const QString& pattern, int timeoutMs = 10000) const;
     // Clicks `button` at client coordinates `x`, `y` of `window`.
     static bool ClickIn(const QString& window, int x, int y, int button = 1);
+    // Left-clicks the centre of `bounds` (one of PlayerButtons) in `window`.
+    static bool ClickButton(const QString& window, const QRect& bounds);
     // Where its icon lies embedded in the tray host, in root coordinates; empty if nowhere.
     QRect TrayIcon() const;
     // Picks the tray menu's last item by a right click on the icon and the keyboard.
