@@ -19,7 +19,7 @@ std::string extensionOf(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string sheetInFolder(const std::string& folder, std::string* error) {
+std::string sheetInFolder(const std::string& folder, Text* error) {
     namespace fs = std::filesystem;
     std::error_code failed;
     std::vector<std::string> sheets;
@@ -36,7 +36,8 @@ std::string sheetInFolder(const std::string& folder, std::string* error) {
             flacs.push_back(it->path().string());
     }
     if (failed) {
-        *error = "Cannot open \"" + folder + "\": " + failed.message() + ".";
+        *error = Text(QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": %2."),
+                      {Text::asIs(folder), Text::asIs(failed.message())});
         return {};
     }
     if (sheets.size() == 1)
@@ -44,11 +45,14 @@ std::string sheetInFolder(const std::string& folder, std::string* error) {
     // A rip kept as one FLAC with its sheet embedded.
     if (sheets.empty() && flacs.size() == 1)
         return flacs.front();
-    *error = "Cannot open \"" + folder + "\": the folder holds " +
-             (!sheets.empty() ? std::string("several cue sheets")
-              : flacs.empty() ? std::string("no cue sheet")
-                              : std::string("several FLAC files and no cue sheet")) +
-             ", and it must hold one disc.";
+    *error =
+        Text(QT_TRANSLATE_NOOP(
+                 "cdaudio", "Cannot open \"%1\": the folder holds %2, and it must hold one disc."),
+             {Text::asIs(folder),
+              !sheets.empty() ? Text(QT_TRANSLATE_NOOP("cdaudio", "several cue sheets"))
+              : flacs.empty()
+                  ? Text(QT_TRANSLATE_NOOP("cdaudio", "no cue sheet"))
+                  : Text(QT_TRANSLATE_NOOP("cdaudio", "several FLAC files and no cue sheet"))});
     return {};
 }
 

@@ -19,25 +19,40 @@
 namespace cdaudio {
 namespace {
 
-std::unique_ptr<Medium> failWith(std::string* error, std::string text) {
-    if (error)
-        *error = std::move(text);
+std::unique_ptr<Medium> failWith(Text& error, Text text) {
+    error = std::move(text);
     return nullptr;
 }
 
+// `why`'s %1 is the medium's name, its %2 on the `args`.
+std::unique_ptr<Medium> refuse(Text& error, const char* why, const std::string& name,
+                               std::initializer_list<Text> args = {}) {
+    std::vector<Text> all{Text::asIs(name)};
+    all.insert(all.end(), args);
+    return failWith(error, Text(why, std::move(all)));
+}
+
 // `name` is a cue sheet, or a sound file that is the disc its own sheet describes.
-std::unique_ptr<Medium> openRip(const std::string& name, bool soundFile, std::string* error) {
-    std::string problem;
+std::unique_ptr<Medium> openRip(const std::string& name, bool soundFile, Text& error) {
+    Text problem;
     bool damaged = false;
     auto layout = RipLayout::read(name, problem, &damaged);
     if (!layout) {
         if (soundFile)
-            return failWith(error,
-                            damaged ? "The disc in \"" + name + "\" is damaged: " + problem + "."
-                                    : "Cannot open \"" + name + "\" as a disc: " + problem + ".");
-        return failWith(error,
-                        damaged ? "The disc image \"" + name + "\" is damaged: " + problem + "."
-                                : "Cannot open \"" + name + "\" as a disc image: " + problem + ".");
+            return damaged
+                       ? refuse(error,
+                                QT_TRANSLATE_NOOP("cdaudio", "The disc in \"%1\" is damaged: %2."),
+                                name, {problem})
+                       : refuse(error,
+                                QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a disc: %2."),
+                                name, {problem});
+        return damaged
+                   ? refuse(error,
+                            QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2."),
+                            name, {problem})
+                   : refuse(error,
+                            QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a disc image: %2."),
+                            name, {problem});
     }
     return std::make_unique<RipMedium>(name, std::move(*layout));
 }
@@ -53,55 +68,79 @@ std::string nameOf(const std::string& source) {
 }
 
 // `name` through libcdio: a drive, or an image libcdio reads (a cdrdao .toc, an .nrg).
-std::unique_ptr<Medium> openCdio(const std::string& name, const struct stat& st,
-                                 std::string* error) {
+std::unique_ptr<Medium> openCdio(const std::string& name, const struct stat& st, Text& error) {
     CdioLog::clearLast();
     CdioHandle cdio = CdioHandle::open(name);
     if (!cdio) {
-        if (const std::string format = S_ISREG(st.st_mode) ? EmbeddedSheet::soundFormat(name) : "";
+        if (const Text format = S_ISREG(st.st_mode) ? EmbeddedSheet::soundFormat(name) : Text();
             !format.empty())
-            return failWith(error, "Cannot open \"" + name + "\": it is " + format +
-                                       " audio, and only FLAC and WAV files open as a disc.");
-        std::string text = "Cannot open \"" + name + "\" as a CD drive or disc image";
+            return refuse(error,
+                          QT_TRANSLATE_NOOP("cdaudio",
+                                            "Cannot open \"%1\": it is %2 audio, and only FLAC and "
+                                            "WAV files open as a disc."),
+                          name, {format});
         const std::string why = CdioLog::last();
-        return failWith(error, why.empty() ? text + "." : text + ": " + why + ".");
+        if (why.empty())
+            return refuse(
+                error,
+                QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a CD drive or disc image."),
+                name);
+        return refuse(
+            error,
+            QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a CD drive or disc image: %2."),
+            name, {Text::asIs(why)});
     }
     if (!cdio.isImage())
         return std::make_unique<DriveMedium>(name, std::move(cdio));
 
-    std::string problem;
+    Text problem;
     if (!CdioToc::read(cdio.get(), &problem)) {
-        std::string text = "The disc image \"" + name + "\" is damaged: " + problem;
         const std::string why = CdioLog::last();
-        return failWith(error, why.empty() ? text + "." : text + " (" + why + ").");
+        if (why.empty())
+            return refuse(error,
+                          QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2."),
+                          name, {problem});
+        return refuse(error,
+                      QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2 (%3)."),
+                      name, {problem, Text::asIs(why)});
     }
     return std::make_unique<ImageMedium>(name, std::move(cdio));
 }
 
 } // namespace
 
-std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error) {
+std::unique_ptr<Medium> openMedium(const std::string& source, Text& error) {
     CdioLog::install();
     std::string name = nameOf(source);
     if (name.empty())
-        return failWith(error, "No CD drive found (set QMARU_CDROM to a drive or a disc image).");
+        return failWith(
+            error,
+            Text(QT_TRANSLATE_NOOP(
+                "cdaudio", "No CD drive found (set QMARU_CDROM to a drive or a disc image).")));
 
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
-        return failWith(error, "Cannot open \"" + name + "\": no such drive or file.");
+        return refuse(error,
+                      QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
+                      name);
     if (S_ISDIR(st.st_mode)) {
         // A folder stands for the one disc in it.
-        std::string problem;
+        Text problem;
         name = sheetInFolder(name, &problem);
         if (name.empty())
             return failWith(error, std::move(problem));
         if (::stat(name.c_str(), &st) != 0)
-            return failWith(error, "Cannot open \"" + name + "\": no such drive or file.");
+            return refuse(
+                error, QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
+                name);
     }
     // A pipe, a socket or a character device can block the open for good.
     if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
-        return failWith(error, "Cannot open \"" + name +
-                                   "\": it is neither a CD drive nor a disc image file.");
+        return refuse(
+            error,
+            QT_TRANSLATE_NOOP(
+                "cdaudio", "Cannot open \"%1\": it is neither a CD drive nor a disc image file."),
+            name);
 
     if (S_ISREG(st.st_mode) && isCueSheet(name))
         return openRip(name, false, error);
@@ -110,6 +149,14 @@ std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error
     if (S_ISREG(st.st_mode) && EmbeddedSheet::isSoundFile(name))
         return openRip(name, true, error); // the disc its sheet describes, or one track
     return openCdio(name, st, error);
+}
+
+std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error) {
+    Text why;
+    std::unique_ptr<Medium> medium = openMedium(source, why);
+    if (!medium && error)
+        *error = why.english();
+    return medium;
 }
 
 } // namespace cdaudio

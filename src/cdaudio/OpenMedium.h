@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/media/Medium.h"
 
 #include <memory>
@@ -17,13 +18,15 @@ namespace cdaudio {
 //   one track where it has none; refused unless it is 44.1 kHz 16-bit stereo;
 // - anything else through libcdio (a drive, a cdrdao .toc, an .nrg).
 // `source` empty: $QMARU_CDROM, else the first drive that holds an audio disc, else the system's
-// default CD drive (DriveChoice). On failure returns nullptr and a clear English text in `error`
-// that names the file and says why, ready for the error box.
+// default CD drive (DriveChoice). On failure returns nullptr and a clear text in `error` that
+// names the file and says why, ready for the error box.
 //
 // A drive reads through libcdio-paranoia and ejects for real where it can. An image (.cue/.bin,
 // cdrdao .toc, .nrg, a FLAC or WAV) can always "eject": its door then stays open until the image
 // file (or an audio file its sheet names) changes on disk (e.g. `touch disc.cue`, or a new file
 // put in its place), which closes the door with that disc in it.
+std::unique_ptr<Medium> openMedium(const std::string& source, Text& error);
+// The same, with the text in English.
 std::unique_ptr<Medium> openMedium(const std::string& source, std::string* error);
 
 } // namespace cdaudio

@@ -89,7 +89,7 @@ bool DiscLookup::Answered(const WebClient::Answer& answer, const char* failure) 
 }
 
 void DiscLookup::OnAnswer(const WebClient::Answer& answer) {
-    if (!Answered(answer, "no answer from MusicBrainz"))
+    if (!Answered(answer, QT_TRANSLATE_NOOP("metadata", "no answer from MusicBrainz")))
         return;
     const int status = answer.status;
     MetadataCache::Entry entry;
@@ -99,7 +99,8 @@ void DiscLookup::OnAnswer(const WebClient::Answer& answer) {
         status == 404 ? MusicBrainzAnswer::Kind::NotFound
                       : MusicBrainzAnswer::Parse(answer.body, toc_, discId_, &info);
     if (kind == MusicBrainzAnswer::Kind::Malformed) {
-        Report("an answer from MusicBrainz that does not read", discId_);
+        Report(QT_TRANSLATE_NOOP("metadata", "an answer from MusicBrainz that does not read"),
+               discId_);
         emit Done();
         return;
     }
@@ -134,13 +135,13 @@ void DiscLookup::FetchCover() {
 }
 
 void DiscLookup::OnCover(const WebClient::Answer& answer) {
-    if (!Answered(answer, "no answer from the Cover Art Archive"))
+    if (!Answered(answer, QT_TRANSLATE_NOOP("metadata", "no answer from the Cover Art Archive")))
         return;
     QString name = QLatin1String(MetadataCache::kNoCover);
     if (answer.status == 200) {
         const QByteArray format = ImageFormat(answer.body);
         if (format.isEmpty()) {
-            Report("a cover that is no whole picture", discId_);
+            Report(QT_TRANSLATE_NOOP("metadata", "a cover that is no whole picture"), discId_);
             emit Done();
             return;
         }

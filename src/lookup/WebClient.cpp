@@ -2,6 +2,7 @@
 
 #include "metadata/LookupProtocol.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace lookup {
@@ -98,7 +99,7 @@ void WebClient::OnReply(const HttpTransport::Reply& reply) {
     Answer answer{reply.failed, reply.status, reply.body, reply.why};
     if (busy) {
         answer.failed = true;
-        answer.why = QStringLiteral("the service stayed busy");
+        answer.why = QCoreApplication::translate("lookup", "the service stayed busy");
     }
     Finish(answer);
 }

@@ -24,7 +24,7 @@ constexpr std::chrono::seconds kOpenDeadline{15};
 
 struct Opened {
     std::unique_ptr<cdaudio::Player> player;
-    std::string error;
+    cdaudio::Text error;
 };
 
 // Posted from the player's thread when a play ends by itself.
@@ -74,11 +74,13 @@ std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool useTest
          name = element.toStdString()]() {
             Opened result;
             if (source) {
-                if (auto medium = source(&result.error))
+                std::string why;
+                if (auto medium = source(&why))
                     result.player = std::make_unique<cdaudio::Player>(std::move(medium));
+                result.error = cdaudio::Text::asIs(std::move(why));
                 return result;
             }
-            std::unique_ptr<cdaudio::Medium> medium = cdaudio::openMedium(name, &result.error);
+            std::unique_ptr<cdaudio::Medium> medium = cdaudio::openMedium(name, result.error);
             if (medium)
                 result.player = std::make_unique<cdaudio::Player>(std::move(medium));
             return result;
@@ -89,7 +91,7 @@ std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool useTest
         return nullptr;
     }
     if (!opened->player) {
-        *error = OpenRefused(QString::fromStdString(opened->error));
+        *error = OpenRefused(opened->error);
         return nullptr;
     }
     return std::move(opened->player);

@@ -1,5 +1,7 @@
 #include "ErrorText.h"
 
+#include <QCoreApplication>
+
 namespace mci {
 
 namespace {
@@ -36,7 +38,7 @@ std::optional<QString> StandardText(Error error) {
 
 // What the last failure of each kind that names its medium said.
 struct OpenFailures {
-    QString refused;
+    cdaudio::Text refused;
     long long defaultDeadline = 0;
     QString unanswered;
     long long namedDeadline = 0;
@@ -51,19 +53,20 @@ std::optional<QString> DeviceText(Error error) {
     const OpenFailures& last = LastOpenFailures();
     switch (error) {
     case MCIERR_CDA_NO_SOUND_SERVER:
-        return QStringLiteral("サウンドサーバに接続できません");
+        return QCoreApplication::translate("mci", "Cannot connect to the sound server");
     case MCIERR_CDA_OPEN_REFUSED:
         // A driver that failed without a word leaves the code without a text.
-        if (last.refused.isEmpty())
+        if (last.refused.empty())
             return std::nullopt;
-        return last.refused;
+        return Translated(last.refused);
     case MCIERR_CDA_DEFAULT_UNANSWERED:
-        return QStringLiteral("The CD drive or disc image does not answer (given up after %1 s).")
+        return QCoreApplication::translate(
+                   "mci", "The CD drive or disc image does not answer (given up after %1 s).")
             .arg(last.defaultDeadline);
     case MCIERR_CDA_NAMED_UNANSWERED:
-        return QStringLiteral("Cannot open \"%1\": it does not answer (given up after %2 s).")
-            .arg(last.unanswered)
-            .arg(last.namedDeadline);
+        return QCoreApplication::translate(
+                   "mci", "Cannot open \"%1\": it does not answer (given up after %2 s).")
+            .arg(last.unanswered, QString::number(last.namedDeadline));
     default:
         return std::nullopt;
     }
@@ -77,7 +80,26 @@ std::optional<QString> ErrorText(Error error) {
     return DeviceText(error);
 }
 
-Error OpenRefused(const QString& why) {
+QString Translated(const cdaudio::Text& text) {
+    if (!text.source())
+        return QString::fromStdString(text.words());
+    const QString source = QCoreApplication::translate("cdaudio", text.source());
+    // One pass, as the driver fills its English in, so an argument's own "%1" stays.
+    QString out;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar next = i + 1 < source.size() ? source[i + 1] : QChar();
+        const auto index = qsizetype(next.unicode()) - '1';
+        if (source[i] == u'%' && index >= 0 && index < 9 && index < qsizetype(text.args().size())) {
+            out += Translated(text.args()[std::size_t(index)]);
+            ++i;
+        } else {
+            out += source[i];
+        }
+    }
+    return out;
+}
+
+Error OpenRefused(const cdaudio::Text& why) {
     LastOpenFailures().refused = why;
     return MCIERR_CDA_OPEN_REFUSED;
 }

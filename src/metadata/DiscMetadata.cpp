@@ -130,7 +130,7 @@ void DiscMetadata::StopHelper() {
 
 void DiscMetadata::OnHelperEnded(bool normally, const QString& why) {
     if (!normally)
-        Report("no lookup", discId_, why);
+        Report(QT_TRANSLATE_NOOP("metadata", "no lookup"), discId_, why);
     helper_->deleteLater();
     helper_ = nullptr;
     HoldOff(protocol::kSpacingMs);

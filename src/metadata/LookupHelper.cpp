@@ -41,21 +41,21 @@ LookupHelper::LookupHelper(const QString& cacheFolder, const DiscToc& toc, QObje
     connect(&process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         OnOutput();
         if (status == QProcess::CrashExit)
-            End(false, QStringLiteral("the lookup helper crashed"));
+            End(false, QCoreApplication::translate("metadata", "the lookup helper crashed"));
         else if (code != 0)
-            End(false, QStringLiteral("the lookup helper failed"));
+            End(false, QCoreApplication::translate("metadata", "the lookup helper failed"));
         else
             End(true, {});
     });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            End(false, QStringLiteral("cannot start ") + Program() + QStringLiteral(": ") +
-                           process_.errorString());
+            End(false, QCoreApplication::translate("metadata", "cannot start %1: %2")
+                           .arg(Program(), process_.errorString()));
     });
     bound_.setSingleShot(true);
     connect(&bound_, &QTimer::timeout, this, [this] {
         process_.kill();
-        End(false, QStringLiteral("the lookup helper took too long"));
+        End(false, QCoreApplication::translate("metadata", "the lookup helper took too long"));
     });
 }
 

@@ -103,9 +103,9 @@ void TestCueGuard::opens() {
     QVERIFY(!cue.isEmpty());
     QFile sheetFile(cue);
     QVERIFY(sheetFile.open(QIODevice::ReadOnly));
-    QCOMPARE(
-        QString::fromStdString(CueSheetCheck::outline(sheetFile.readAll().toStdString()).problem),
-        QString());
+    QCOMPARE(QString::fromStdString(
+                 CueSheetCheck::outline(sheetFile.readAll().toStdString()).problem.english()),
+             QString());
     std::string error;
     const auto medium = openMedium(cue.toStdString(), &error);
     QVERIFY2(medium, error.c_str());
@@ -123,7 +123,7 @@ void TestCueGuard::generatedDiscOpens() {
     QFile sheet(disc.cuePath());
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     const auto outline = CueSheetCheck::outline(sheet.readAll().toStdString());
-    QCOMPARE(QString::fromStdString(outline.problem), QString());
+    QCOMPARE(QString::fromStdString(outline.problem.english()), QString());
     QCOMPARE(outline.tracks.size(), 3u);
     QCOMPARE(outline.tracks[1].index0File, 0);
     std::string error;

@@ -2,21 +2,21 @@
 
 namespace cdaudio {
 
-std::optional<Toc> CdioToc::read(CdIo_t* cdio, std::string* problem) {
+std::optional<Toc> CdioToc::read(CdIo_t* cdio, Text* problem) {
     auto fail = [problem](const char* text) -> std::optional<Toc> {
         if (problem)
-            *problem = text;
+            *problem = Text(text);
         return std::nullopt;
     };
     if (!cdio)
-        return fail("no disc");
+        return fail(QT_TRANSLATE_NOOP("cdaudio", "no disc"));
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
-        return fail("the disc has no tracks");
+        return fail(QT_TRANSLATE_NOOP("cdaudio", "the disc has no tracks"));
     const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
     if (leadout == CDIO_INVALID_LSN || leadout <= 0)
-        return fail("the disc has no lead-out");
+        return fail(QT_TRANSLATE_NOOP("cdaudio", "the disc has no lead-out"));
 
     Toc toc{first, first + count - 1, {}, leadout};
     toc.tracks.reserve(count);
@@ -24,9 +24,10 @@ std::optional<Toc> CdioToc::read(CdIo_t* cdio, std::string* problem) {
         const auto track = static_cast<track_t>(n);
         const lsn_t start = cdio_get_track_lsn(cdio, track);
         if (start == CDIO_INVALID_LSN || start < 0 || start >= leadout)
-            return fail("a track lies beyond the end of the disc data (damaged image?)");
+            return fail(QT_TRANSLATE_NOOP(
+                "cdaudio", "a track lies beyond the end of the disc data (damaged image?)"));
         if (!toc.tracks.empty() && start <= toc.tracks.back().start)
-            return fail("the tracks are out of order");
+            return fail(QT_TRANSLATE_NOOP("cdaudio", "the tracks are out of order"));
         Lsn pregap = 0;
         const lsn_t pregapStart = cdio_get_track_pregap_lsn(cdio, track);
         if (pregapStart != CDIO_INVALID_LSN && pregapStart >= 0 && pregapStart < start)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/base/Types.h"
 
 #include <cdio/cdio.h>
 #include <optional>
-#include <string>
 
 namespace cdaudio {
 
@@ -12,7 +12,7 @@ namespace cdaudio {
 // (a truncated .bin, say) gives tracks beyond its lead-out, which we refuse.
 class CdioToc {
 public:
-    static std::optional<Toc> read(CdIo_t* cdio, std::string* problem = nullptr);
+    static std::optional<Toc> read(CdIo_t* cdio, Text* problem = nullptr);
 };
 
 } // namespace cdaudio

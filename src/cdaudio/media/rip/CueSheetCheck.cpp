@@ -20,23 +20,25 @@ bool isBlank(char c) {
 
 // FILE's name and type. A quoted name may hold spaces but no quote; `problem` says what is wrong.
 bool splitFileLine(const std::string& line, std::size_t at, std::string& name, std::string& type,
-                   std::string& problem) {
+                   Text& problem) {
     while (at < line.size() && isBlank(line[at]))
         ++at;
     if (at >= line.size()) {
-        problem = "a FILE line without a file name";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "a FILE line without a file name"));
         return false;
     }
     if (line[at] == '"') {
         const std::size_t close = line.find('"', at + 1);
         if (close == std::string::npos) {
-            problem = "a FILE line whose name has no closing quote";
+            problem =
+                Text(QT_TRANSLATE_NOOP("cdaudio", "a FILE line whose name has no closing quote"));
             return false;
         }
         name = line.substr(at + 1, close - at - 1);
         at = close + 1;
         if (at < line.size() && !isBlank(line[at])) {
-            problem = "a quoted file name with a quote inside it";
+            problem =
+                Text(QT_TRANSLATE_NOOP("cdaudio", "a quoted file name with a quote inside it"));
             return false;
         }
     } else {
@@ -50,16 +52,19 @@ bool splitFileLine(const std::string& line, std::size_t at, std::string& name, s
     type = upper(type);
     if (type != "BINARY" && type != "MOTOROLA" && type != "WAVE" && type != "FLAC" &&
         type != "AIFF" && type != "MP3") {
-        problem = type.empty() ? "a FILE line without a known file type"
-                               : "a FILE line without a known file type (\"" + type + "\")";
+        problem = type.empty()
+                      ? Text(QT_TRANSLATE_NOOP("cdaudio", "a FILE line without a known file type"))
+                      : Text(QT_TRANSLATE_NOOP("cdaudio",
+                                               "a FILE line without a known file type (\"%1\")"),
+                             {Text::asIs(type)});
         return false;
     }
     if (!extra.empty()) {
-        problem = "a FILE line with more after its file type";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "a FILE line with more after its file type"));
         return false;
     }
     if (name.empty()) {
-        problem = "a FILE line with an empty file name";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "a FILE line with an empty file name"));
         return false;
     }
     return true;
@@ -94,8 +99,11 @@ public:
         for (std::string line; std::getline(in, line);) {
             ++lineNumber_;
             if (lineNumber_ > CueSheetCheck::kMaxLines) {
-                out_.problem = "the sheet is longer than a cue sheet can be (more than " +
-                               std::to_string(CueSheetCheck::kMaxLines) + " lines)";
+                out_.problem =
+                    Text(QT_TRANSLATE_NOOP(
+                             "cdaudio",
+                             "the sheet is longer than a cue sheet can be (more than %1 lines)"),
+                         {Text::asIs(std::to_string(CueSheetCheck::kMaxLines))});
                 return out_;
             }
             if (!line.empty() && line.back() == '\r')
@@ -103,17 +111,20 @@ public:
             if (!readLine(line))
                 return out_;
         }
-        if (out_.tracks.empty())
-            out_.problem = "the sheet has no tracks";
-        else if (out_.tracks.back().index1File < 0)
-            out_.problem =
-                "track " + std::to_string(out_.tracks.back().number) + " has no INDEX 01";
+        if (out_.tracks.empty()) {
+            out_.problem = Text(QT_TRANSLATE_NOOP("cdaudio", "the sheet has no tracks"));
+            out_.noTracks = true;
+        } else if (out_.tracks.back().index1File < 0) {
+            out_.problem = Text(QT_TRANSLATE_NOOP("cdaudio", "track %1 has no INDEX 01"),
+                                {Text::asIs(std::to_string(out_.tracks.back().number))});
+        }
         return out_;
     }
 
 private:
-    bool fail(const std::string& why) {
-        out_.problem = why + " (line " + std::to_string(lineNumber_) + ")";
+    bool fail(const Text& why) {
+        out_.problem = Text(QT_TRANSLATE_NOOP("cdaudio", "%1 (line %2)"),
+                            {why, Text::asIs(std::to_string(lineNumber_))});
         return false;
     }
 
@@ -135,7 +146,7 @@ private:
 
     bool fileLine(const std::string& line) {
         CueSheetCheck::File file;
-        std::string why;
+        Text why;
         if (!splitFileLine(line, line.find_first_not_of(" \t") + 4, file.name, file.type, why))
             return fail(why);
         out_.files.push_back(std::move(file));
@@ -149,18 +160,23 @@ private:
         const int expected = out_.tracks.empty() ? 0 : out_.tracks.back().number + 1;
         if (!twoDigitsAtMost(number) || std::stoi(number) == 0 ||
             (expected != 0 && std::stoi(number) != expected))
-            return fail("its tracks are not numbered one up from the first, at most 99");
+            return fail(Text(QT_TRANSLATE_NOOP(
+                "cdaudio", "its tracks are not numbered one up from the first, at most 99")));
         if (out_.files.empty())
-            return fail("a TRACK line before any FILE line");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "a TRACK line before any FILE line")));
         static const char* const kModes[] = {"AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352",
                                              "MODE2/2048", "MODE2/2324", "MODE2/2336", "MODE2/2352",
                                              "CDI/2336",   "CDI/2352"};
         if (std::none_of(std::begin(kModes), std::end(kModes),
                          [&](const char* known) { return upper(mode) == known; }))
-            return fail(mode.empty() ? "a TRACK line without a mode"
-                                     : "a TRACK line of unknown mode (\"" + mode + "\")");
+            return fail(
+                mode.empty()
+                    ? Text(QT_TRANSLATE_NOOP("cdaudio", "a TRACK line without a mode"))
+                    : Text(QT_TRANSLATE_NOOP("cdaudio", "a TRACK line of unknown mode (\"%1\")"),
+                           {Text::asIs(mode)}));
         if (!out_.tracks.empty() && out_.tracks.back().index1File < 0)
-            return fail("track " + std::to_string(out_.tracks.back().number) + " has no INDEX 01");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "track %1 has no INDEX 01"),
+                             {Text::asIs(std::to_string(out_.tracks.back().number))}));
         out_.tracks.push_back(CueSheetCheck::Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
         return true;
     }
@@ -169,10 +185,12 @@ private:
         std::string length;
         words >> length;
         if (out_.tracks.empty())
-            return fail("a " + keyword + " line outside a track");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "a %1 line outside a track"),
+                             {Text::asIs(keyword)}));
         const long frames = msf(length);
         if (frames < 0)
-            return fail("a " + keyword + " line without a length mm:ss:ff");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "a %1 line without a length mm:ss:ff"),
+                             {Text::asIs(keyword)}));
         (keyword == "PREGAP" ? out_.tracks.back().pregap : out_.tracks.back().postgap) = frames;
         return true;
     }
@@ -181,22 +199,23 @@ private:
         std::string number;
         words >> number;
         if (out_.tracks.empty())
-            return fail("an INDEX line outside a track");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "an INDEX line outside a track")));
         if (!twoDigitsAtMost(number))
-            return fail("an INDEX line without an index number");
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio", "an INDEX line without an index number")));
         const int index = std::stoi(number);
         const int file = static_cast<int>(out_.files.size()) - 1;
         CueSheetCheck::Track& track = out_.tracks.back();
         if (index == 0) {
             if (track.index0File >= 0 || track.index1File >= 0)
-                return fail("an INDEX 00 out of order");
+                return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "an INDEX 00 out of order")));
             track.index0File = file;
         } else if (index == 1) {
             if (track.index1File >= 0)
-                return fail("a second INDEX 01");
+                return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "a second INDEX 01")));
             track.index1File = file;
         } else if (track.index1File < 0) {
-            return fail("an INDEX before INDEX 01");
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "an INDEX before INDEX 01")));
         }
         return true;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
+
 #include <string>
 #include <vector>
 
@@ -27,7 +29,8 @@ public:
         long postgap = 0; // POSTGAP frames
     };
     struct Outline {
-        std::string problem; // "" when the sheet may go on to libcue; else why not, in English
+        Text problem;          // empty when the sheet may go on to libcue; else why not
+        bool noTracks = false; // the sheet reads, but describes no disc
         std::vector<File> files;
         std::vector<Track> tracks;
     };

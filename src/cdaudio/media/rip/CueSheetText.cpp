@@ -91,10 +91,11 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 } // namespace
 
-bool CueSheetText::read(const std::string& path, std::string& utf8, std::string& problem) {
+bool CueSheetText::read(const std::string& path, std::string& utf8, Text& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read (%1)"),
+                       {Text::asIs(std::strerror(errno))});
         return false;
     }
     std::string bytes;
@@ -102,24 +103,26 @@ bool CueSheetText::read(const std::string& path, std::string& utf8, std::string&
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > kMaxBytes) {
-            problem = "it is too large for a cue sheet (more than 256 KiB)";
+            problem = Text(QT_TRANSLATE_NOOP(
+                "cdaudio", "it is too large for a cue sheet (more than 256 KiB)"));
             return false;
         }
     }
     if (in.bad()) {
-        problem = "it cannot be read";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read"));
         return false;
     }
     return decode(bytes, utf8, problem);
 }
 
-bool CueSheetText::decode(const std::string& bytes, std::string& utf8, std::string& problem) {
+bool CueSheetText::decode(const std::string& bytes, std::string& utf8, Text& problem) {
     if (bytes.size() > kMaxBytes) {
-        problem = "it is too large for a cue sheet (more than 256 KiB)";
+        problem = Text(
+            QT_TRANSLATE_NOOP("cdaudio", "it is too large for a cue sheet (more than 256 KiB)"));
         return false;
     }
     const auto notText = [&problem] {
-        problem = "it is not a text file";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it is not a text file"));
         return false;
     };
     if (startsWith(bytes, "\xef\xbb\xbf")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,10 +14,10 @@ class CueSheetText {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{256} * 1024;
 
-    // The sheet in UTF-8, or false with why not in `problem` (English, no full stop).
-    static bool read(const std::string& path, std::string& utf8, std::string& problem);
+    // The sheet in UTF-8, or false with why not in `problem` (no full stop).
+    static bool read(const std::string& path, std::string& utf8, Text& problem);
     // The same for bytes already in memory.
-    static bool decode(const std::string& bytes, std::string& utf8, std::string& problem);
+    static bool decode(const std::string& bytes, std::string& utf8, Text& problem);
 };
 
 } // namespace cdaudio

@@ -30,16 +30,16 @@ std::string msf(std::uint64_t sampleFrames) {
 
 // The CUESHEET block as the sheet it was made from. libFLAC checks it against the CD subset
 // (offsets on sector boundaries, track numbers, the lead-out) before a line is written.
-bool blockSheet(const FLAC__StreamMetadata_CueSheet& block, std::string& utf8,
-                std::string& problem) {
+bool blockSheet(const FLAC__StreamMetadata_CueSheet& block, std::string& utf8, Text& problem) {
     const char* violation = nullptr;
     if (!block.is_cd) {
-        problem = "its CUESHEET block is not a CD's";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET block is not a CD's"));
         return false;
     }
     if (!FLAC__format_cuesheet_is_legal(&block, true, &violation)) {
-        problem = std::string("its CUESHEET block is not valid (") +
-                  (violation ? violation : "libFLAC gives no reason") + ")";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET block is not valid (%1)"),
+                       {violation ? Text::asIs(violation)
+                                  : Text(QT_TRANSLATE_NOOP("cdaudio", "libFLAC gives no reason"))});
         return false;
     }
     utf8 = kFileLine;
@@ -73,7 +73,7 @@ bool EmbeddedSheet::isSoundFile(const std::string& path) {
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
-std::string EmbeddedSheet::soundFormat(const std::string& path) {
+Text EmbeddedSheet::soundFormat(const std::string& path) {
     SF_INFO info{};
     const SoundHandle file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file)
@@ -81,30 +81,29 @@ std::string EmbeddedSheet::soundFormat(const std::string& path) {
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;
     if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format) != 0 || !format.name)
-        return "an unknown kind";
-    return format.name;
+        return Text(QT_TRANSLATE_NOOP("cdaudio", "an unknown kind"));
+    return Text::asIs(format.name);
 }
 
-bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets,
-                         std::string& problem) {
+bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets, Text& problem) {
     sheets.clear();
     if (!SoundFile::open(path, SoundFile::Kind::Decoded, problem))
         return false;
     if (FlacMetadata::isFlac(path)) {
         // A sheet that cannot be had is the first one's problem only where no other is left.
-        std::string firstProblem;
+        Text firstProblem;
         std::string bytes;
         if (FlacMetadata::tags(path).comment("CUESHEET", bytes)) {
-            Sheet sheet{"its CUESHEET comment", {}};
-            std::string why;
+            Sheet sheet{Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET comment")), {}};
+            Text why;
             if (CueSheetText::decode(bytes, sheet.utf8, why))
                 sheets.push_back(std::move(sheet));
             else
-                firstProblem = sheet.where + ": " + why;
+                firstProblem = Text(QT_TRANSLATE_NOOP("cdaudio", "%1: %2"), {sheet.where, why});
         }
         if (const FlacMetadata block = FlacMetadata::cueSheet(path)) {
-            Sheet sheet{"its CUESHEET block", {}};
-            std::string why;
+            Sheet sheet{Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET block")), {}};
+            Text why;
             if (blockSheet(block.get()->data.cue_sheet, sheet.utf8, why))
                 sheets.push_back(std::move(sheet));
             else if (firstProblem.empty())
@@ -118,7 +117,7 @@ bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets,
             return true;
     }
     sheets.push_back(
-        Sheet{"", std::string(kFileLine) + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
+        Sheet{{}, std::string(kFileLine) + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
     return true;
 }
 

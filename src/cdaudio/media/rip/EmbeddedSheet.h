@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
+
 #include <string>
 #include <vector>
 
@@ -12,18 +14,18 @@ namespace cdaudio {
 class EmbeddedSheet {
 public:
     struct Sheet {
-        std::string where; // "its CUESHEET comment", "its CUESHEET block"; "" for the one track
+        Text where; // "its CUESHEET comment", "its CUESHEET block"; empty for the one track
         std::string utf8;
     };
 
     // A FLAC (by libFLAC) or a WAV (by libsndfile), whatever its sample format.
     static bool isSoundFile(const std::string& path);
-    // The format libsndfile reads `path` as ("OGG (Xiph Foundation)", ...); "" where none.
-    static std::string soundFormat(const std::string& path);
+    // The format libsndfile reads `path` as ("OGG (Xiph Foundation)", ...); empty where none.
+    static Text soundFormat(const std::string& path);
 
     // The sheets in the order they are to be tried, or false with why not in `problem`
-    // (English, no full stop, naming no file): not CD audio, or a sheet that cannot be decoded.
-    static bool read(const std::string& path, std::vector<Sheet>& sheets, std::string& problem);
+    // (no full stop, naming no file): not CD audio, or a sheet that cannot be decoded.
+    static bool read(const std::string& path, std::vector<Sheet>& sheets, Text& problem);
 };
 
 } // namespace cdaudio

@@ -68,18 +68,13 @@ int blockBytes(const std::string& mode) {
     return kSectorBytes; // AUDIO, MODE1/2352, MODE2/2352
 }
 
-std::string quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
-
 std::string orEmpty(const char* value) {
     return value ? std::string(value) : std::string();
 }
 
 } // namespace
 
-std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& problem,
-                                         bool* damaged) {
+std::optional<RipLayout> RipLayout::read(const std::string& path, Text& problem, bool* damaged) {
     bool isDamage = false;
     const auto done = [&](std::optional<RipLayout> rip) {
         if (damaged)
@@ -97,15 +92,17 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, std::string& p
     std::vector<EmbeddedSheet::Sheet> sheets;
     if (!EmbeddedSheet::read(path, sheets, problem))
         return done(std::nullopt);
-    std::string firstProblem;
+    Text firstProblem;
     bool firstDamage = false;
     for (const auto& sheet : sheets) {
-        std::string why;
+        Text why;
         bool damage = false;
         if (auto rip = layOut(path, sheet.utf8, true, why, damage))
             return done(std::move(rip));
         if (firstProblem.empty()) {
-            firstProblem = sheet.where.empty() ? why : sheet.where + ": " + why;
+            firstProblem = sheet.where.empty()
+                               ? why
+                               : Text(QT_TRANSLATE_NOOP("cdaudio", "%1: %2"), {sheet.where, why});
             firstDamage = damage;
         }
     }
@@ -122,7 +119,7 @@ public:
         , sheet_(sheet)
         , embedded_(embedded) {}
 
-    std::optional<RipLayout> build(std::string& problem, bool& damaged) {
+    std::optional<RipLayout> build(Text& problem, bool& damaged) {
         if (checkSheet() && openFiles() && layTracks() && measureTracks()) {
             readDiscText();
             return std::move(rip_);
@@ -133,7 +130,7 @@ public:
     }
 
 private:
-    bool fail(std::string why, bool damaged) {
+    bool fail(Text why, bool damaged) {
         problem_ = std::move(why);
         damaged_ = damaged;
         return false;
@@ -143,12 +140,13 @@ private:
     bool checkSheet() {
         outline_ = CueSheetCheck::outline(sheet_);
         if (!outline_.problem.empty())
-            return fail(outline_.problem, outline_.problem == "the sheet has no tracks");
+            return fail(outline_.problem, outline_.noTracks);
         if (embedded_ && outline_.files.size() != 1)
-            return fail("the sheet names more than one file", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the sheet names more than one file")),
+                        false);
         cue_ = CueDisc::parse(sheet_);
         if (!cue_ || cd_get_ntrack(cue_.get()) != static_cast<int>(outline_.tracks.size()))
-            return fail("libcue cannot read the sheet", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "libcue cannot read the sheet")), false);
         return true;
     }
 
@@ -173,32 +171,44 @@ private:
         const auto& file = outline_.files[f];
         struct stat st {};
         if (::stat(where.c_str(), &st) != 0)
-            return fail("the file " + quoted(file.name) + " it names is missing", false);
-        if (::access(where.c_str(), R_OK) != 0)
-            return fail("the file " + quoted(file.name) + " it names cannot be read (" +
-                            std::strerror(errno) + ")",
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is missing"),
+                             {Text::asIs(file.name)}),
                         false);
+        if (::access(where.c_str(), R_OK) != 0)
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names cannot be read (%2)"),
+                     {Text::asIs(file.name), Text::asIs(std::strerror(errno))}),
+                false);
         if (S_ISDIR(st.st_mode))
-            return fail("the file " + quoted(file.name) + " it names is a folder", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is a folder"),
+                             {Text::asIs(file.name)}),
+                        false);
 
         int block = 0;
         bool hasAudio = false;
         if (!blockOf(f, block, hasAudio))
-            return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" mixes sector sizes"),
+                             {Text::asIs(file.name)}),
+                        false);
         const bool raw = !embedded_ && (file.type == "BINARY" || file.type == "MOTOROLA");
         if (raw && !hasAudio) { // data alone: only its length matters
             const std::int64_t bytes = block == 0 ? kSectorBytes : block;
             return setLength(f, (st.st_size + bytes - 1) / bytes);
         }
         if (raw && block != kSectorBytes)
-            return fail("the file " + quoted(file.name) + " mixes sector sizes", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" mixes sector sizes"),
+                             {Text::asIs(file.name)}),
+                        false);
         const auto kind = !raw                    ? SoundFile::Kind::Decoded
                           : file.type == "BINARY" ? SoundFile::Kind::RawLittleEndian
                                                   : SoundFile::Kind::RawBigEndian;
-        std::string why;
+        Text why;
         SoundFile sound = SoundFile::open(where, kind, why);
         if (!sound)
-            return fail(embedded_ ? why : quoted(file.name) + ": " + why, false);
+            return fail(embedded_ ? why
+                                  : Text(QT_TRANSLATE_NOOP("cdaudio", "\"%1\": %2"),
+                                         {Text::asIs(file.name), why}),
+                        false);
         const std::int64_t sampleFrames = sound.sampleFrames();
         rip_.sound_[f] = std::move(sound);
         return setLength(f, (sampleFrames + kSampleFramesPerSector - 1) / kSampleFramesPerSector);
@@ -221,7 +231,9 @@ private:
 
     bool setLength(std::size_t f, std::int64_t sectors) {
         if (sectors > kMaxSectors)
-            return fail(quoted(outline_.files[f].name) + " is longer than a disc can be", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "\"%1\" is longer than a disc can be"),
+                             {Text::asIs(outline_.files[f].name)}),
+                        false);
         fileSectors_[f] = static_cast<Lsn>(sectors);
         return true;
     }
@@ -246,7 +258,7 @@ private:
         const auto& line = outline_.tracks[i];
         const ::Track* track = cd_get_track(cue_.get(), static_cast<int>(i) + 1);
         if (!track)
-            return fail("libcue cannot read the sheet", false);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "libcue cannot read the sheet")), false);
         const long index0 = track_get_index(track, 0);
         const long index1 = track_get_index(track, 1);
         long pregap = line.pregap;
@@ -279,12 +291,19 @@ private:
     bool checkPoint(int trackNumber, int index, int file, long frames) {
         const std::string name =
             embedded_ ? baseName(path_) : outline_.files[static_cast<std::size_t>(file)].name;
-        const std::string point =
-            "INDEX 0" + std::to_string(index) + " of track " + std::to_string(trackNumber);
+        const Text number = Text::asIs(std::to_string(index));
+        const Text track = Text::asIs(std::to_string(trackNumber));
         if (frames < 0 || frames > fileSectors_[static_cast<std::size_t>(file)])
-            return fail(point + " lies past the end of " + quoted(name), true);
+            return fail(Text(QT_TRANSLATE_NOOP("cdaudio",
+                                               "INDEX 0%1 of track %2 lies past the end of \"%3\""),
+                             {number, track, Text::asIs(name)}),
+                        true);
         if (file < atFile_ || (file == atFile_ && frames < atSector_))
-            return fail(point + " lies before the track ahead of it", true);
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio",
+                                       "INDEX 0%1 of track %2 lies before the track ahead of it"),
+                     {number, track}),
+                true);
         return true;
     }
 
@@ -316,10 +335,14 @@ private:
             const Lsn end = i + 1 < tracks.size() ? tracks[i + 1].start : disc_;
             tracks[i].length = end - tracks[i].start;
             if (tracks[i].length <= 0)
-                return fail("track " + std::to_string(tracks[i].number) + " has no audio", true);
+                return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "track %1 has no audio"),
+                                 {Text::asIs(std::to_string(tracks[i].number))}),
+                            true);
         }
         if (disc_ > kMaxSectors)
-            return fail("the disc would be longer than a disc can be", true);
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio", "the disc would be longer than a disc can be")),
+                true);
         return true;
     }
 
@@ -347,12 +370,12 @@ private:
     Lsn disc_ = 0;                 // the disc's sectors laid out so far
     int atFile_ = 0;               // where in the files the layout has come to
     Lsn atSector_ = 0;
-    std::string problem_;
+    Text problem_;
     bool damaged_ = false;
 };
 
 std::optional<RipLayout> RipLayout::layOut(const std::string& path, const std::string& sheet,
-                                           bool embedded, std::string& problem, bool& damaged) {
+                                           bool embedded, Text& problem, bool& damaged) {
     return Builder(path, sheet, embedded).build(problem, damaged);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/base/Types.h"
 #include "cdaudio/media/rip/SoundFile.h"
 
@@ -21,9 +22,9 @@ namespace cdaudio {
 class RipLayout {
 public:
     // Reads the sheet at `path`, or the sheet a FLAC or WAV at `path` holds or implies
-    // (EmbeddedSheet); nullopt with why not in `problem` (English, no full stop; `*damaged`,
-    // where given, true when the sheet reads but describes no disc its files can hold).
-    static std::optional<RipLayout> read(const std::string& path, std::string& problem,
+    // (EmbeddedSheet); nullopt with why not in `problem` (no full stop; `*damaged`, where
+    // given, true when the sheet reads but describes no disc its files can hold).
+    static std::optional<RipLayout> read(const std::string& path, Text& problem,
                                          bool* damaged = nullptr);
 
     const Toc& toc() const { return toc_; }
@@ -42,7 +43,7 @@ private:
     // `sheet`: the text of the sheet at `path`, or of one that sound file holds or implies
     // (`embedded`: every FILE line means `path` itself). `damaged` as for read().
     static std::optional<RipLayout> layOut(const std::string& path, const std::string& sheet,
-                                           bool embedded, std::string& problem, bool& damaged);
+                                           bool embedded, Text& problem, bool& damaged);
 
     struct Piece {
         Lsn start;

@@ -25,7 +25,7 @@ std::optional<Toc> RipMedium::readToc() {
     for (int attempt = 0; attempt < 3 && (!layout_ || identities() != loaded_); ++attempt) {
         const FileIdentity sheet = FileIdentity::of(sheet_);
         const auto before = files();
-        std::string problem;
+        Text problem;
         layout_ = RipLayout::read(sheet_, problem);
         if (files() != before)
             watch_->watch(files()); // the new sheet names other files; the same descriptor

@@ -10,32 +10,36 @@ namespace {
 
 constexpr int kChannels = 2;
 
-std::string describe(const SF_INFO& info) {
-    std::string bits;
+Text describe(const SF_INFO& info) {
+    Text bits;
     switch (info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_16:
-        bits = "16-bit";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "16-bit"));
         break;
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
-        bits = "8-bit";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "8-bit"));
         break;
     case SF_FORMAT_PCM_24:
-        bits = "24-bit";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "24-bit"));
         break;
     case SF_FORMAT_PCM_32:
-        bits = "32-bit";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "32-bit"));
         break;
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE:
-        bits = "floating-point";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "floating-point"));
         break;
     default:
-        bits = "not 16-bit";
+        bits = Text(QT_TRANSLATE_NOOP("cdaudio", "not 16-bit"));
         break;
     }
-    return std::to_string(info.samplerate) + " Hz, " + std::to_string(info.channels) +
-           (info.channels == 1 ? " channel, " : " channels, ") + bits;
+    const Text rate = Text::asIs(std::to_string(info.samplerate));
+    const Text channels = Text::asIs(std::to_string(info.channels));
+    return info.channels == 1
+               ? Text(QT_TRANSLATE_NOOP("cdaudio", "%1 Hz, %2 channel, %3"), {rate, channels, bits})
+               : Text(QT_TRANSLATE_NOOP("cdaudio", "%1 Hz, %2 channels, %3"),
+                      {rate, channels, bits});
 }
 
 bool sixteenBit(int format) {
@@ -54,7 +58,7 @@ bool sixteenBit(int format) {
 
 } // namespace
 
-SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& problem) {
+SoundFile SoundFile::open(const std::string& path, Kind kind, Text& problem) {
     SF_INFO info{};
     if (kind != Kind::Decoded) {
         info.samplerate = kSampleRate;
@@ -65,11 +69,14 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, std::string& probl
     SoundFile file;
     file.file_.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!file.file_) {
-        problem = std::string("it cannot be read as audio (") + sf_strerror(nullptr) + ")";
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read as audio (%1)"),
+                       {Text::asIs(sf_strerror(nullptr))});
         return {};
     }
     if (info.samplerate != kSampleRate || info.channels != kChannels || !sixteenBit(info.format)) {
-        problem = "it is not CD audio (" + describe(info) + "; only 44.1 kHz 16-bit stereo plays)";
+        problem = Text(QT_TRANSLATE_NOOP(
+                           "cdaudio", "it is not CD audio (%1; only 44.1 kHz 16-bit stereo plays)"),
+                       {describe(info)});
         return {};
     }
     file.sampleFrames_ = std::max<sf_count_t>(0, info.frames);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/base/UniqueHandle.h"
 
 #include <cstdint>
@@ -14,9 +15,9 @@ class SoundFile {
 public:
     enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
 
-    // Opens `path`; empty with why not in `problem` (English, naming no file) when it cannot be
+    // Opens `path`; empty with why not in `problem` (naming no file) when it cannot be
     // read or is not 44.1 kHz 16-bit stereo.
-    static SoundFile open(const std::string& path, Kind kind, std::string& problem);
+    static SoundFile open(const std::string& path, Kind kind, Text& problem);
 
     explicit operator bool() const noexcept { return static_cast<bool>(file_); }
     std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
