@@ -5,6 +5,7 @@
 #include "framework/TApplication.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
+#include "l10n/SystemTranslations.h"
 #include "mpris/MprisService.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ int main(int /*argc*/, char** argv) {
         desktop.HandOver();
         return 0;
     }
+    // What the disc and the sound server report follows the user's language; the forms do not.
+    l10n::loadSystemTranslations(QLocale::system(), l10n::translationFolders(QStringLiteral(
+                                                        QMARU_TRANSLATIONS_FROM_PROGRAM)));
     QStringList handedOver;
     if (startedByBus) {
         // The bus starts us in /; the launcher would have started us in the home folder, where

@@ -1,6 +1,7 @@
 // qmaru-lookup: looks one disc up for the player and exits; see metadata/LookupProtocol.h.
 #include "DiscLookup.h"
 #include "WebClient.h"
+#include "l10n/SystemTranslations.h"
 #include "metadata/LookupProtocol.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ void Say(const QByteArray& line) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    l10n::loadSystemTranslations(QLocale::system(), l10n::translationFolders(QStringLiteral(
+                                                        QMARU_TRANSLATIONS_FROM_PROGRAM)));
     const QStringList args = QCoreApplication::arguments();
     const auto toc = args.size() == 5 && args[1] == QLatin1String(protocol::kCacheOption) &&
                              args[3] == QLatin1String(protocol::kTocOption)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <csignal>
 
 namespace {
@@ -95,6 +96,11 @@ void CheckTree(const QString& root) {
     QCOMPARE(service.value(QStringLiteral("Name")), QStringLiteral("io.github.qmaru"));
     QCOMPARE(service.value(QStringLiteral("Exec")), QStringLiteral("/usr/bin/qmaru"));
 
+    // The system texts' Japanese, where the program and the helper look for it.
+    QTranslator japanese;
+    QVERIFY(japanese.load(usr + QStringLiteral("/share/qmaru/translations/qmaru_ja.qm")));
+    QCOMPARE(japanese.translate("mci", "Cannot connect to the sound server"),
+             QStringLiteral("サウンドサーバに接続できません"));
     const QString metainfo = usr + QStringLiteral("/share/metainfo/io.github.qmaru.metainfo.xml");
     QVERIFY(QFileInfo::exists(metainfo));
     const Result validMeta =
@@ -133,7 +139,8 @@ void TestInstall::installPutsFilesWhereDesktopsLook() {
                                  "usr/share/applications/io.github.qmaru.desktop",
                                  "usr/share/dbus-1/services/io.github.qmaru.service",
                                  "usr/share/icons/hicolor/32x32/apps/qmaru.png",
-                                 "usr/share/metainfo/io.github.qmaru.metainfo.xml"}));
+                                 "usr/share/metainfo/io.github.qmaru.metainfo.xml",
+                                 "usr/share/qmaru/translations/qmaru_ja.qm"}));
 }
 
 void TestInstall::packageDeclaresItsNeedsAndStarts() {

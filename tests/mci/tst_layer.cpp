@@ -1,11 +1,12 @@
 // The media control layer on its own: packed time values, positions over a table of contents,
-// the device table, error texts, and the "CDAudio" device's status and capabilities on
-// generated disc images (with $QMARU_TEST_MEDIUM=drive, in the simulated drive).
+// the device table, error texts in English and Japanese, and the "CDAudio" device's status and
+// capabilities on generated disc images (with $QMARU_TEST_MEDIUM=drive, in the simulated drive).
 
 #include "DiscImage.h"
 #include "FakeMedium.h"
 #include "ScopedEnv.h"
 #include "TestMedium.h"
+#include "l10n/SystemTranslations.h"
 #include "mci/CallWithDeadline.h"
 #include "mci/DiscTime.h"
 #include "mci/ErrorText.h"
@@ -148,6 +149,8 @@ private slots:
     void noTextForUnknownCode_data();
     void noTextForUnknownCode();
     void codesKeepTheirTexts();
+    void systemTextsFollowTheLocale_data();
+    void systemTextsFollowTheLocale();
 
     void statusItems_data();
     void statusItems();
@@ -624,6 +627,84 @@ void TestLayer::codesKeepTheirTexts() {
     }
     QCOMPARE(ErrorString(noServer), noServerText);
     QCOMPARE(ErrorString(refused), refusedText);
+}
+
+void TestLayer::systemTextsFollowTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("sheet");    // written to the .cue opened; "-": none, "play": a disc
+    QTest::addColumn<QString>("expected"); // %1: the .cue's path
+
+    const struct {
+        const char* kind;
+        QString sheet;
+        QString english;
+        QString japanese;
+    } kinds[] = {
+        {"missing file", QStringLiteral("-"),
+         QStringLiteral("Cannot open \"%1\": no such drive or file."),
+         QStringLiteral("「%1」を開けません: そのようなドライブもファイルもありません")},
+        {"a sheet line out of place", QStringLiteral("REM x\nTRACK 01 AUDIO\n"),
+         QStringLiteral(
+             "Cannot open \"%1\" as a disc image: a TRACK line before any FILE line (line 2)."),
+         QStringLiteral("「%1」をディスクイメージとして開けません: FILE 行より前に TRACK "
+                        "行があります (2 行目)")},
+        {"a sheet of no tracks", QStringLiteral("FILE \"disc.bin\" BINARY\n"),
+         QStringLiteral("The disc image \"%1\" is damaged: the sheet has no tracks."),
+         QStringLiteral(
+             "ディスクイメージ「%1」は壊れています: キューシートにトラックがありません")},
+        {"an audio file missing",
+         QStringLiteral("FILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"),
+         QStringLiteral("Cannot open \"%1\" as a disc image: the file \"gone.wav\" it names is "
+                        "missing."),
+         QStringLiteral("「%1」をディスクイメージとして開けません: "
+                        "指定されたファイル「gone.wav」がありません")},
+        {"no sound server", QStringLiteral("play"),
+         QStringLiteral("Cannot connect to the sound server"),
+         QStringLiteral("サウンドサーバに接続できません")},
+    };
+    for (const auto& kind : kinds) {
+        QTest::addRow("%s, C", kind.kind) << QStringLiteral("C") << kind.sheet << kind.english;
+        QTest::addRow("%s, en_US", kind.kind)
+            << QStringLiteral("en_US") << kind.sheet << kind.english;
+        QTest::addRow("%s, ja_JP", kind.kind)
+            << QStringLiteral("ja_JP") << kind.sheet << kind.japanese;
+    }
+}
+
+void TestLayer::systemTextsFollowTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, sheet);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("disc.cue"));
+    Error code = 0;
+    if (sheet == QLatin1String("play")) {
+        const DiscImage image(QStringList{"2"});
+        QVERIFY2(image.isValid(), qPrintable(image.error()));
+        OpenDevice device(image.cuePath());
+        QVERIFY(device.Id() != 0);
+        const ScopedEnv dead("PULSE_SERVER",
+                             ("unix:" + dir.filePath(QStringLiteral("no-server"))).toLocal8Bit());
+        Params play;
+        code = SendCommand(device.Id(), Command::Play, 0, play);
+    } else {
+        if (sheet != QLatin1String("-")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(sheet.toUtf8());
+        }
+        code = OpenDevice(path).OpenError();
+    }
+    QVERIFY(code != 0);
+
+    // The text is made as it is read, in the language of that moment.
+    const bool translated =
+        l10n::loadSystemTranslations(QLocale(locale), {QStringLiteral(QMARU_BUILD_TRANSLATIONS)});
+    const auto text = ErrorString(code);
+    l10n::loadSystemTranslations(QLocale::c(), {});
+    QCOMPARE(translated, locale == QLatin1String("ja_JP"));
+    QCOMPARE(text, QString(expected).replace(QLatin1String("%1"), path));
 }
 
 void TestLayer::statusItems_data() {
