@@ -314,13 +314,17 @@
         <source>the service stayed busy</source>
         <translation>サービスが混み合ったままです</translation>
     </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>時間内に応答がありません</translation>
+    </message>
+    <message>
+        <source>too large an answer</source>
+        <translation>応答が大きすぎます</translation>
+    </message>
 </context>
 <context>
     <name>mci</name>
-    <message>
-        <source>Cannot connect to the sound server</source>
-        <translation>サウンドサーバに接続できません</translation>
-    </message>
     <message>
         <source>The CD drive or disc image does not answer (given up after %1 s).</source>
         <translation>CD ドライブまたはディスクイメージが応答しません (%1 秒で打ち切りました)</translation>

@@ -1,5 +1,6 @@
 #include "HttpTransport.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,7 +31,7 @@ void HttpTransport::Get(const QUrl& url, const QByteArray& userAgent, const QByt
             return;
         Done pending = std::move(done_);
         Abort();
-        pending({true, 0, {}, {}, QStringLiteral("too large an answer")});
+        pending({true, 0, {}, {}, QCoreApplication::translate("lookup", "too large an answer")});
     });
 }
 
@@ -63,7 +64,8 @@ void HttpTransport::OnFinished() {
         answer.body = reply->read(kMaxBody + 1);
         answer.retryAfter = reply->rawHeader("Retry-After");
         if (answer.body.size() > kMaxBody)
-            answer = {true, 0, {}, {}, QStringLiteral("too large an answer")};
+            answer = {
+                true, 0, {}, {}, QCoreApplication::translate("lookup", "too large an answer")};
     }
     Done done = std::move(done_);
     done_ = nullptr;

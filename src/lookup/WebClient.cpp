@@ -74,7 +74,7 @@ void WebClient::OnTimeout() {
         return;
     transport_.Abort();
     EndRequest(kSpacingMs);
-    Finish({true, 0, {}, QStringLiteral("no answer in time")});
+    Finish({true, 0, {}, QCoreApplication::translate("lookup", "no answer in time")});
 }
 
 void WebClient::OnReply(const HttpTransport::Reply& reply) {

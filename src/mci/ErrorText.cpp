@@ -53,7 +53,7 @@ std::optional<QString> DeviceText(Error error) {
     const OpenFailures& last = LastOpenFailures();
     switch (error) {
     case MCIERR_CDA_NO_SOUND_SERVER:
-        return QCoreApplication::translate("mci", "Cannot connect to the sound server");
+        return QStringLiteral("サウンドサーバに接続できません"); // the layer's own, in every locale
     case MCIERR_CDA_OPEN_REFUSED:
         // A driver that failed without a word leaves the code without a text.
         if (last.refused.empty())

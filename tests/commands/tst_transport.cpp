@@ -554,7 +554,7 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     clock.start();
     const int atHide = ticks.Ticks();
     QVERIFY(!Form1->isVisible());
-    QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
+    QCOMPARE(Form1->Timer->Interval(), 10000); // once in ten seconds while hidden
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 
     // Playback goes on while the window is away.

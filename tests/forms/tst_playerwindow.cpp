@@ -235,7 +235,7 @@ void TestPlayerWindow::menuItemsInOrder() {
     QCOMPARE(captions, (QStringList{"再生", "停止", "次曲→", "前曲←", "Track", "Time", "取り出し",
                                     "-", "Ver.", "終了"}));
     QCOMPARE(form->Menu_Track->Hint(), QStringLiteral("曲番選択へ"));
-    QCOMPARE(form->Timer->Interval(), TForm1::kShownTickMs);
+    QCOMPARE(form->Timer->Interval(), 500); // ticks twice a second while shown
     QVERIFY(form->Timer->Enabled());
     QVERIFY(!form->MediaPlayer1->AutoRewind());
     QCOMPARE(form->MediaPlayer1->DeviceType(), dtCDAudio);

@@ -99,8 +99,8 @@ void CheckTree(const QString& root) {
     // The system texts' Japanese, where the program and the helper look for it.
     QTranslator japanese;
     QVERIFY(japanese.load(usr + QStringLiteral("/share/qmaru/translations/qmaru_ja.qm")));
-    QCOMPARE(japanese.translate("mci", "Cannot connect to the sound server"),
-             QStringLiteral("サウンドサーバに接続できません"));
+    QCOMPARE(japanese.translate("cdaudio", "Cannot open \"%1\": no such drive or file."),
+             QStringLiteral("「%1」を開けません: そのようなドライブもファイルもありません"));
     const QString metainfo = usr + QStringLiteral("/share/metainfo/io.github.qmaru.metainfo.xml");
     QVERIFY(QFileInfo::exists(metainfo));
     const Result validMeta =

@@ -621,12 +621,20 @@ void TestLayer::codesKeepTheirTexts() {
     QVERIFY(noServer != 0);
     const auto noServerText = ErrorString(noServer);
     QVERIFY(noServerText);
+    const Error unanswered = OpenUnanswered(QString(), 15);
+    const Error namedUnanswered = OpenUnanswered(QStringLiteral("/dev/sr1"), 15);
+    QCOMPARE((QSet<Error>{refused, noServer, unanswered, namedUnanswered}).size(), 4);
     for (int i = 0; i < 40; ++i) {
         QCOMPARE(SendCommand(device.Id(), Command::Play, 0, play), noServer);
-        QCOMPARE(OpenUnanswered(QString(), 15), OpenUnanswered(QString(), 15));
+        QCOMPARE(OpenUnanswered(QString(), 15), unanswered);
+        QCOMPARE(OpenUnanswered(QStringLiteral("/dev/sr1"), 15), namedUnanswered);
     }
     QCOMPARE(ErrorString(noServer), noServerText);
     QCOMPARE(ErrorString(refused), refusedText);
+    QCOMPARE(ErrorString(unanswered),
+             QStringLiteral("The CD drive or disc image does not answer (given up after 15 s)."));
+    QCOMPARE(ErrorString(namedUnanswered),
+             QStringLiteral("Cannot open \"/dev/sr1\": it does not answer (given up after 15 s)."));
 }
 
 void TestLayer::systemTextsFollowTheLocale_data() {
@@ -659,7 +667,8 @@ void TestLayer::systemTextsFollowTheLocale_data() {
          QStringLiteral("「%1」をディスクイメージとして開けません: "
                         "指定されたファイル「gone.wav」がありません")},
         {"no sound server", QStringLiteral("play"),
-         QStringLiteral("Cannot connect to the sound server"),
+         // The media control layer's own text, the same in every locale.
+         QStringLiteral("サウンドサーバに接続できません"),
          QStringLiteral("サウンドサーバに接続できません")},
     };
     for (const auto& kind : kinds) {

@@ -33,8 +33,8 @@ public:
     // file with its sheet embedded alone.
     const std::vector<std::string>& files() const { return paths_; }
 
-    // Reads `count` sectors at `lsn`; false on a decoding error or a read past the lead-out,
-    // whose sectors come back as silence.
+    // Reads `count` sectors at `lsn`, the sheet's gaps as silence; false on a decoding error or
+    // a read past the lead-out.
     bool read(Lsn lsn, int count, std::byte* out);
 
 private:
