@@ -1,7 +1,7 @@
 #include "cdaudio/FolderSheet.h"
 
-#include <algorithm>
-#include <cctype>
+#include "cdaudio/base/Ascii.h"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -11,10 +11,7 @@ namespace cdaudio {
 namespace {
 
 std::string extensionOf(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
+    return asciiLower(path.extension().string());
 }
 
 } // namespace

@@ -1,26 +1,18 @@
 #include "cdaudio/media/CueSheetFile.h"
 
+#include "cdaudio/base/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace cdaudio {
-namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
 
 bool isCueSheet(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false; // a drive is never read here: that could spin it up
-    if (path.size() >= 4 && lower(path.substr(path.size() - 4)) == ".cue")
+    if (path.size() >= 4 && asciiLower(path.substr(path.size() - 4)) == ".cue")
         return true;
     std::ifstream in(path, std::ios::binary);
     std::string head(512, '\0');
@@ -44,7 +36,7 @@ std::string cueSheetBeside(const std::string& path) {
     const auto dot = path.rfind('.');
     if (dot == std::string::npos ||
         (path.rfind('/') != std::string::npos && dot < path.rfind('/')) ||
-        lower(path.substr(dot)) != ".bin")
+        asciiLower(path.substr(dot)) != ".bin")
         return {};
     for (const char* extension : {".cue", ".CUE"}) {
         std::string sheet = path.substr(0, dot) + extension;

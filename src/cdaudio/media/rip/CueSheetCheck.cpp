@@ -1,5 +1,7 @@
 #include "cdaudio/media/rip/CueSheetCheck.h"
 
+#include "cdaudio/base/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -7,12 +9,6 @@
 
 namespace cdaudio {
 namespace {
-
-std::string upper(std::string word) {
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return word;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -49,7 +45,7 @@ bool splitFileLine(const std::string& line, std::size_t at, std::string& name, s
     std::istringstream rest(line.substr(at));
     std::string extra;
     rest >> type >> extra;
-    type = upper(type);
+    type = asciiUpper(type);
     if (type != "BINARY" && type != "MOTOROLA" && type != "WAVE" && type != "FLAC" &&
         type != "AIFF" && type != "MP3") {
         problem = type.empty()
@@ -132,7 +128,7 @@ private:
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        keyword = upper(keyword);
+        keyword = asciiUpper(keyword);
         if (keyword == "FILE")
             return fileLine(line);
         if (keyword == "TRACK")
@@ -168,7 +164,7 @@ private:
                                              "MODE2/2048", "MODE2/2324", "MODE2/2336", "MODE2/2352",
                                              "CDI/2336",   "CDI/2352"};
         if (std::none_of(std::begin(kModes), std::end(kModes),
-                         [&](const char* known) { return upper(mode) == known; }))
+                         [&](const char* known) { return asciiUpper(mode) == known; }))
             return fail(
                 mode.empty()
                     ? Text(QT_TRANSLATE_NOOP("cdaudio", "a TRACK line without a mode"))
@@ -177,7 +173,8 @@ private:
         if (!out_.tracks.empty() && out_.tracks.back().index1File < 0)
             return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "track %1 has no INDEX 01"),
                              {Text::asIs(std::to_string(out_.tracks.back().number))}));
-        out_.tracks.push_back(CueSheetCheck::Track{std::stoi(number), upper(mode), -1, -1, 0, 0});
+        out_.tracks.push_back(
+            CueSheetCheck::Track{std::stoi(number), asciiUpper(mode), -1, -1, 0, 0});
         return true;
     }
 
