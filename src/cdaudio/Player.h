@@ -32,18 +32,15 @@ namespace cdaudio {
 // block-device events through udev for a drive): the disc thread sleeps until one arrives and
 // only then looks at the tray (or, for an image, stat()s the file). A medium without events is
 // probed on demand: a status query that finds the last probe older than two seconds wakes the
-// disc thread. Either way, nothing changing means no wakeups at all. An image's door is simulated:
-// eject() opens it (mode Open, no TOC) and it closes when the image file changes on disk (another
-// mtime, size or inode, e.g. `touch disc.cue` or a replaced file); then the TOC is read again and
-// the player stands stopped at the first audio track. A changed disc or image while the door is
-// closed does the same, ending a play with callback(false).
+// disc thread. Either way, nothing changing means no wakeups at all. An open door (Medium.h says
+// how a medium made of files has one) is mode Open with no TOC; once it closes with a disc in, the
+// TOC is read again and the player stands stopped at the first audio track. A changed disc while
+// the door is closed does the same, ending a play with callback(false).
 //
 // The sound server is reached lazily on the first play (PULSE_SERVER etc. from the
 // environment) and again after it went away. A stopped player holds no stream.
 //
-// The volume is the stream's own in the sound server (see SoundOutput), as the desktop's mixer
-// shows and sets it for the player; while no stream exists it is the one the last stream had or
-// the last setVolume() asked for, and the next stream starts with it.
+// The volume is the stream's own in the sound server, as SoundOutput.h states it.
 //
 // Threads. The caller's thread (the program's user-interface thread; the public members are safe
 // from any thread, and commands wait for each other) only reads and writes the state under

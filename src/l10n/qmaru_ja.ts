@@ -307,6 +307,10 @@
         <source>INDEX 0%1 of track %2 lies past the end of &quot;%3&quot;</source>
         <translation>トラック %2 の INDEX 0%1 が「%3」の終わりより後ろにあります</translation>
     </message>
+    <message>
+        <source>the file &quot;%1&quot; it names is a pipe, a socket or a device</source>
+        <translation>指定されたファイル「%1」はパイプ、ソケットまたはデバイスです</translation>
+    </message>
 </context>
 <context>
     <name>lookup</name>

@@ -50,8 +50,8 @@ public:
     // A file:// or cdda:// URI goes in the player as a disc handed over (TForm1::OpenMedia);
     // the bus is told once it is in. Any other URI does nothing.
     void OpenUri(const QString& uri);
-    // The stream's own volume in the sound server, linear in the amplitude: 0.5 halves it. Ｑ丸
-    // never amplifies: more than 1 is 1.
+    // The player's volume (cdaudio/sound/SoundOutput.h says what it is); Ｑ丸 never amplifies:
+    // more than 1 is 1.
     void SetVolume(double volume);
     void Raise();
     void Quit();

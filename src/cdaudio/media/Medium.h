@@ -26,8 +26,11 @@ public:
     virtual void beginPlay() {}
     virtual Tray tray() = 0; // may block briefly: only called off the UI thread
     virtual bool canEject() const = 0;
-    virtual bool eject() = 0;   // opens the tray
-    virtual bool changed() = 0; // a new disc (or a changed image file) since the last readToc()
+    // Opens the tray. A medium made of files (an image, a rip) has a door of its own (FileDoor):
+    // eject() opens it, and it closes with the disc in when one of files() changes on disk
+    // (touched, rewritten or replaced); such a change while it is closed is a new disc too.
+    virtual bool eject() = 0;
+    virtual bool changed() = 0; // a new disc (or a changed file of it) since the last readToc()
     // A descriptor that turns readable when the tray or the disc may have changed, or -1 where
     // the medium has no such events (the player then probes now and then, when asked).
     virtual int changeFd() const { return -1; }

@@ -24,9 +24,11 @@ namespace cdaudio {
 // timing, a finished operation).
 //
 // The stream's volume is its own in the server (the sink input's, what the desktop's mixer shows
-// for the player), as a linear factor of the amplitude: 1 plays the samples as they are.
-// `onVolume` runs on libpulse's thread, with the mainloop lock held, when the server tells of
-// another volume for the stream (the mixer moved, or the server chose one for a new stream).
+// and sets for the player), as a linear factor of the amplitude: 1 plays the samples as they are,
+// 0.5 halves them. While no stream exists it is the one the last stream had or the last
+// setVolume() asked for, and the next stream starts with it. `onVolume` runs on libpulse's thread,
+// with the mainloop lock held, when the server tells of another volume for the stream (the mixer
+// moved, or the server chose one for a new stream).
 class SoundOutput {
 public:
     using Event = std::function<void()>;

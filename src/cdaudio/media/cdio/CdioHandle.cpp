@@ -1,30 +1,21 @@
 #include "cdaudio/media/cdio/CdioHandle.h"
 
-#include "cdaudio/media/CueSheetFile.h"
 #include "cdaudio/media/cdio/CdioLog.h"
 
 namespace cdaudio {
 
-CdioHandle CdioHandle::open(const std::string& source) {
+CdioHandle CdioHandle::open(const std::string& source, driver_id_t driver) {
     CdioLog::install();
-    // Cue sheets are libcue's: libcdio 2.1 reads past its track table on some, and would parse a
-    // .bin's sheet too.
-    if (isCueSheet(source) || isCueSheet(cueSheetBeside(source)))
-        return {};
-    return CdioHandle(cdio_open(source.c_str(), DRIVER_UNKNOWN));
+    return CdioHandle(cdio_open(source.c_str(), driver));
 }
 
-bool CdioHandle::isImage() const {
-    if (!*this)
-        return false;
-    switch (cdio_get_driver_id(get())) {
-    case DRIVER_BINCUE:
-    case DRIVER_CDRDAO:
-    case DRIVER_NRG:
-        return true;
-    default:
-        return false;
-    }
+Text CdioHandle::openFailure(const std::string& source) {
+    const std::string why = CdioLog::last();
+    if (why.empty())
+        return Text(QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a CD drive or disc image."),
+                    {Text::asIs(source)});
+    return Text(QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a CD drive or disc image: %2."),
+                {Text::asIs(source), Text::asIs(why)});
 }
 
 } // namespace cdaudio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/base/UniqueHandle.h"
 
 #include <cdio/cdio.h>
@@ -12,10 +13,10 @@ class CdioHandle : public UniqueHandle<CdIo_t*, cdio_destroy> {
 public:
     using UniqueHandle::UniqueHandle;
 
-    // Opens a drive or image, letting libcdio pick the driver; empty on failure.
-    static CdioHandle open(const std::string& source);
-
-    bool isImage() const; // bin/cue, cdrdao or nrg driver: no real tray behind it
+    // Opens a drive or image with `driver` (by default the one libcdio picks); empty on failure.
+    static CdioHandle open(const std::string& source, driver_id_t driver = DRIVER_UNKNOWN);
+    // Why `source` did not open, with what libcdio logged since CdioLog::clearLast().
+    static Text openFailure(const std::string& source);
 };
 
 } // namespace cdaudio

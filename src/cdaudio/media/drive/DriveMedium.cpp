@@ -2,6 +2,7 @@
 
 #include "cdaudio/base/UniqueFd.h"
 #include "cdaudio/media/cdio/CdioCdText.h"
+#include "cdaudio/media/cdio/CdioLog.h"
 #include "cdaudio/media/cdio/CdioToc.h"
 
 #include <cerrno>
@@ -23,6 +24,18 @@ bool driveGone(int error) {
 }
 
 } // namespace
+
+const MediumKind DriveMedium::kKind{"drive", DriveMedium::owns, DriveMedium::open};
+
+std::unique_ptr<Medium> DriveMedium::open(const InputFile& file, Text& error) {
+    CdioLog::clearLast();
+    CdioHandle cdio = CdioHandle::open(file.path());
+    if (!cdio) {
+        error = CdioHandle::openFailure(file.path());
+        return nullptr;
+    }
+    return std::make_unique<DriveMedium>(file.path(), std::move(cdio));
+}
 
 DriveMedium::DriveMedium(std::string device, CdioHandle cdio)
     : device_(std::move(device))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdaudio/media/Medium.h"
+#include "cdaudio/media/MediumKind.h"
 #include "cdaudio/media/cdio/CdioHandle.h"
 #include "cdaudio/media/drive/CddaDrive.h"
 #include "cdaudio/media/drive/DiskEvents.h"
@@ -14,6 +15,9 @@ namespace cdaudio {
 // changes through the kernel's CD-ROM ioctls, looked at when udev tells of a change.
 class DriveMedium final : public Medium {
 public:
+    // A block device, opened through libcdio's driver for the system's drives.
+    static const MediumKind kKind;
+
     DriveMedium(std::string device, CdioHandle cdio);
     ~DriveMedium() override;
 
@@ -29,6 +33,9 @@ public:
     bool takeChange() override { return events_.takeChange(); }
 
 private:
+    static bool owns(const InputFile& file) { return file.isBlockDevice(); }
+    static std::unique_ptr<Medium> open(const InputFile& file, Text& error);
+
     void closeReader() noexcept;
     bool readPlain(Lsn lsn, int count, std::byte* out);
 

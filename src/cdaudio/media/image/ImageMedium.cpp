@@ -1,24 +1,70 @@
 #include "cdaudio/media/image/ImageMedium.h"
 
+#include "cdaudio/base/Ascii.h"
 #include "cdaudio/media/cdio/CdioCdText.h"
+#include "cdaudio/media/cdio/CdioLog.h"
 #include "cdaudio/media/cdio/CdioToc.h"
+
+#include <cdio/device.h>
 
 namespace cdaudio {
 
-ImageMedium::ImageMedium(std::string path, CdioHandle cdio)
+const MediumKind ImageMedium::kKind{"disc image through libcdio", ImageMedium::owns,
+                                    ImageMedium::open};
+
+driver_id_t ImageMedium::driverOf(const InputFile& file) {
+    if (!file.isRegular())
+        return DRIVER_UNKNOWN;
+    const std::string& path = file.path();
+    // libcdio's own rule for cdrdao's files, which name their tracks' files inside.
+    if (path.size() > 4 && asciiLower(path.substr(path.size() - 4)) == ".toc")
+        return DRIVER_CDRDAO;
+    CdioLog::install();
+    return cdio_is_nrg(path.c_str()) ? DRIVER_NRG : DRIVER_UNKNOWN;
+}
+
+bool ImageMedium::owns(const InputFile& file) {
+    return driverOf(file) != DRIVER_UNKNOWN;
+}
+
+std::unique_ptr<Medium> ImageMedium::open(const InputFile& file, Text& error) {
+    const std::string& name = file.path();
+    const driver_id_t driver = driverOf(file);
+    CdioLog::clearLast();
+    CdioHandle cdio = CdioHandle::open(name, driver);
+    if (!cdio) {
+        error = CdioHandle::openFailure(name);
+        return nullptr;
+    }
+    Text problem;
+    if (!CdioToc::read(cdio.get(), &problem)) {
+        const std::string why = CdioLog::last();
+        error =
+            why.empty()
+                ? Text(QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2."),
+                       {Text::asIs(name), problem})
+                : Text(QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2 (%3)."),
+                       {Text::asIs(name), problem, Text::asIs(why)});
+        return nullptr;
+    }
+    return std::make_unique<ImageMedium>(name, driver, std::move(cdio));
+}
+
+ImageMedium::ImageMedium(std::string path, driver_id_t driver, CdioHandle cdio)
     : path_(std::move(path))
-    , watch_(path_)
-    , cdio_(std::move(cdio))
-    , loaded_(FileIdentity::of(path_)) {}
+    , driver_(driver)
+    , door_({path_})
+    , cdio_(std::move(cdio)) {}
 
 std::optional<Toc> ImageMedium::readToc() {
-    const auto now = FileIdentity::of(path_);
-    if (!cdio_ || now != loaded_) {
+    if (!cdio_ || door_.changed()) {
         // Never reuse a handle across a change of the file: libcdio parsed the old one.
         cdio_.reset();
-        loaded_ = now;
-        if (now.exists)
-            cdio_ = CdioHandle::open(path_);
+        const FileIdentity now = door_.first();
+        // What is there now may be no image of this kind any more, or a FIFO.
+        if (driverOf(InputFile::open(path_)) == driver_)
+            cdio_ = CdioHandle::open(path_, driver_);
+        door_.loaded(now);
     }
     auto toc = CdioToc::read(cdio_.get());
     leadout_ = toc ? toc->leadout : 0;
@@ -37,26 +83,11 @@ bool ImageMedium::readAudio(Lsn lsn, int count, std::byte* out) {
            DRIVER_OP_SUCCESS;
 }
 
-Medium::Tray ImageMedium::tray() {
-    const auto now = FileIdentity::of(path_);
-    if (doorOpen_) {
-        if (now == ejected_)
-            return Tray::Open;
-        doorOpen_ = false;
-    }
-    return now.exists ? Tray::ClosedWithDisc : Tray::ClosedEmpty;
-}
-
 bool ImageMedium::eject() {
     // cdio_eject_media() on an image driver frees its internals and a later cdio_destroy()
     // crashes, so the door is ours alone.
-    doorOpen_ = true;
-    ejected_ = FileIdentity::of(path_);
+    door_.eject();
     return true;
-}
-
-bool ImageMedium::changed() {
-    return FileIdentity::of(path_) != loaded_;
 }
 
 } // namespace cdaudio

@@ -1,42 +1,45 @@
 #pragma once
 
-#include "cdaudio/media/FileIdentity.h"
-#include "cdaudio/media/FileWatch.h"
+#include "cdaudio/media/FileDoor.h"
 #include "cdaudio/media/Medium.h"
+#include "cdaudio/media/MediumKind.h"
 #include "cdaudio/media/cdio/CdioHandle.h"
 
 #include <string>
 
 namespace cdaudio {
 
-// A disc-image file (.cue/.bin, cdrdao .toc, .nrg) as a disc in a drive. An image has no tray,
-// so its door is played: eject() "opens" it, and it "closes" again with a disc in when the
-// image file changes on disk (another mtime, size or inode, e.g. after `touch disc.cue` or
-// replacing the file). A change while the door is closed counts as a new disc too. inotify
-// tells of the changes, so nobody polls the file.
+// A cdrdao .toc or a Nero .nrg image read through libcdio, as a disc in a drive. Its door is a
+// file's (Medium.h, FileDoor).
 class ImageMedium final : public Medium {
 public:
+    // A regular file named .toc, or one libcdio reads as a Nero image.
+    static const MediumKind kKind;
+
     // Takes an already opened image, so that opening errors are reported by the caller.
-    ImageMedium(std::string path, CdioHandle cdio);
+    ImageMedium(std::string path, driver_id_t driver, CdioHandle cdio);
 
     std::optional<Toc> readToc() override;
     DiscText readCdText() override;
     bool readAudio(Lsn lsn, int count, std::byte* out) override;
-    Tray tray() override;
+    Tray tray() override { return door_.tray(); }
     bool canEject() const override { return true; }
     bool eject() override;
-    bool changed() override;
-    int changeFd() const override { return watch_.fd(); }
-    bool takeChange() override { return watch_.takeChange(); }
-    std::vector<std::string> files() const override { return {path_}; }
+    bool changed() override { return door_.changed(); }
+    int changeFd() const override { return door_.changeFd(); }
+    bool takeChange() override { return door_.takeChange(); }
+    std::vector<std::string> files() const override { return door_.files(); }
 
 private:
+    // The libcdio driver that reads `file`, or DRIVER_UNKNOWN where it is no image of ours.
+    static driver_id_t driverOf(const InputFile& file);
+    static bool owns(const InputFile& file);
+    static std::unique_ptr<Medium> open(const InputFile& file, Text& error);
+
     std::string path_;
-    FileWatch watch_; // before loaded_: a change between the two is seen
+    driver_id_t driver_;
+    FileDoor door_;
     CdioHandle cdio_;
-    FileIdentity loaded_;  // the file as cdio_ was opened from it
-    FileIdentity ejected_; // the file when the door was opened
-    bool doorOpen_ = false;
     Lsn leadout_ = 0;
 };
 

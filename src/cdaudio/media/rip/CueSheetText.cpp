@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iconv.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -91,24 +90,16 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 } // namespace
 
-bool CueSheetText::read(const std::string& path, std::string& utf8, Text& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read (%1)"),
-                       {Text::asIs(std::strerror(errno))});
+bool CueSheetText::read(const InputFile& file, std::string& utf8, Text& problem) {
+    if (!file.isRegular()) {
+        problem = file ? Text(QT_TRANSLATE_NOOP("cdaudio", "it is not a text file"))
+                       : Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read (%1)"),
+                              {Text::asIs(std::strerror(file.error()))});
         return false;
     }
-    std::string bytes;
-    char chunk[8192];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxBytes) {
-            problem = Text(QT_TRANSLATE_NOOP(
-                "cdaudio", "it is too large for a cue sheet (more than 256 KiB)"));
-            return false;
-        }
-    }
-    if (in.bad()) {
+    // One byte more than a sheet may have tells a larger file from one just that large.
+    const std::string bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() < kMaxBytes + 1 && bytes.size() < std::size_t(file.size())) {
         problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read"));
         return false;
     }

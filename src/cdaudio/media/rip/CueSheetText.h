@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdaudio/base/Text.h"
+#include "cdaudio/media/InputFile.h"
 
 #include <cstddef>
 #include <string>
@@ -15,7 +16,7 @@ public:
     static constexpr std::size_t kMaxBytes = std::size_t{256} * 1024;
 
     // The sheet in UTF-8, or false with why not in `problem` (no full stop).
-    static bool read(const std::string& path, std::string& utf8, Text& problem);
+    static bool read(const InputFile& file, std::string& utf8, Text& problem);
     // The same for bytes already in memory.
     static bool decode(const std::string& bytes, std::string& utf8, Text& problem);
 };

@@ -62,20 +62,20 @@ bool blockSheet(const FLAC__StreamMetadata_CueSheet& block, std::string& utf8, T
 
 } // namespace
 
-bool EmbeddedSheet::isSoundFile(const std::string& path) {
-    if (FlacMetadata::isFlac(path))
+bool EmbeddedSheet::isSoundFile(const InputFile& input) {
+    if (FlacMetadata::read(input).isFlac())
         return true;
     SF_INFO info{};
-    const SoundHandle file(sf_open(path.c_str(), SFM_READ, &info));
+    const SoundHandle file(openSoundFile(input, info));
     if (!file)
         return false;
     const int major = info.format & SF_FORMAT_TYPEMASK;
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
-Text EmbeddedSheet::soundFormat(const std::string& path) {
+Text EmbeddedSheet::soundFormat(const InputFile& input) {
     SF_INFO info{};
-    const SoundHandle file(sf_open(path.c_str(), SFM_READ, &info));
+    const SoundHandle file(openSoundFile(input, info));
     if (!file)
         return {};
     SF_FORMAT_INFO format{};
@@ -85,15 +85,15 @@ Text EmbeddedSheet::soundFormat(const std::string& path) {
     return Text::asIs(format.name);
 }
 
-bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets, Text& problem) {
+bool EmbeddedSheet::read(const InputFile& file, std::vector<Sheet>& sheets, Text& problem) {
     sheets.clear();
-    if (!SoundFile::open(path, SoundFile::Kind::Decoded, problem))
+    if (!SoundFile::open(InputFile::open(file.path()), SoundFile::Kind::Decoded, problem))
         return false;
-    if (FlacMetadata::isFlac(path)) {
+    if (const FlacMetadata flac = FlacMetadata::read(file); flac.isFlac()) {
         // A sheet that cannot be had is the first one's problem only where no other is left.
         Text firstProblem;
         std::string bytes;
-        if (FlacMetadata::tags(path).comment("CUESHEET", bytes)) {
+        if (flac.comment("CUESHEET", bytes)) {
             Sheet sheet{Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET comment")), {}};
             Text why;
             if (CueSheetText::decode(bytes, sheet.utf8, why))
@@ -101,10 +101,10 @@ bool EmbeddedSheet::read(const std::string& path, std::vector<Sheet>& sheets, Te
             else
                 firstProblem = Text(QT_TRANSLATE_NOOP("cdaudio", "%1: %2"), {sheet.where, why});
         }
-        if (const FlacMetadata block = FlacMetadata::cueSheet(path)) {
+        if (const FLAC__StreamMetadata_CueSheet* block = flac.cueSheet()) {
             Sheet sheet{Text(QT_TRANSLATE_NOOP("cdaudio", "its CUESHEET block")), {}};
             Text why;
-            if (blockSheet(block.get()->data.cue_sheet, sheet.utf8, why))
+            if (blockSheet(*block, sheet.utf8, why))
                 sheets.push_back(std::move(sheet));
             else if (firstProblem.empty())
                 firstProblem = why;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdaudio/base/Text.h"
+#include "cdaudio/media/InputFile.h"
 
 #include <string>
 #include <vector>
@@ -19,13 +20,13 @@ public:
     };
 
     // A FLAC (by libFLAC) or a WAV (by libsndfile), whatever its sample format.
-    static bool isSoundFile(const std::string& path);
+    static bool isSoundFile(const InputFile& file);
     // The format libsndfile reads `path` as ("OGG (Xiph Foundation)", ...); empty where none.
-    static Text soundFormat(const std::string& path);
+    static Text soundFormat(const InputFile& file);
 
     // The sheets in the order they are to be tried, or false with why not in `problem`
     // (no full stop, naming no file): not CD audio, or a sheet that cannot be decoded.
-    static bool read(const std::string& path, std::vector<Sheet>& sheets, Text& problem);
+    static bool read(const InputFile& file, std::vector<Sheet>& sheets, Text& problem);
 };
 
 } // namespace cdaudio

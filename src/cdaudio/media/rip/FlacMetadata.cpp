@@ -1,28 +1,86 @@
 #include "cdaudio/media/rip/FlacMetadata.h"
 
+#include <FLAC/stream_decoder.h>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace cdaudio {
+namespace {
 
-bool FlacMetadata::isFlac(const std::string& path) {
-    FLAC__StreamMetadata info{};
-    return FLAC__metadata_get_streaminfo(path.c_str(), &info);
+using Decoder = UniqueHandle<FLAC__StreamDecoder*, FLAC__stream_decoder_delete>;
+
+struct Found {
+    bool flac = false;
+    FLAC__StreamMetadata* tags = nullptr;
+    FLAC__StreamMetadata* cueSheet = nullptr;
+};
+
+FLAC__StreamDecoderWriteStatus noFrames(const FLAC__StreamDecoder*, const FLAC__Frame*,
+                                        const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT; // only the metadata is wanted
 }
 
-FlacMetadata FlacMetadata::tags(const std::string& path) {
-    FLAC__StreamMetadata* block = nullptr;
-    return FLAC__metadata_get_tags(path.c_str(), &block) ? FlacMetadata(block) : FlacMetadata();
+void keep(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
+    auto& found = *static_cast<Found*>(data);
+    switch (block->type) {
+    case FLAC__METADATA_TYPE_STREAMINFO:
+        found.flac = true;
+        break;
+    case FLAC__METADATA_TYPE_VORBIS_COMMENT:
+        if (!found.tags)
+            found.tags = FLAC__metadata_object_clone(block);
+        break;
+    case FLAC__METADATA_TYPE_CUESHEET:
+        if (!found.cueSheet)
+            found.cueSheet = FLAC__metadata_object_clone(block);
+        break;
+    default:
+        break;
+    }
 }
 
-FlacMetadata FlacMetadata::cueSheet(const std::string& path) {
-    FLAC__StreamMetadata* block = nullptr;
-    return FLAC__metadata_get_cuesheet(path.c_str(), &block) ? FlacMetadata(block) : FlacMetadata();
+void ignore(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+} // namespace
+
+FlacMetadata FlacMetadata::read(const InputFile& file) {
+    FlacMetadata metadata;
+    if (!file.isRegular())
+        return metadata;
+    const Decoder decoder(FLAC__stream_decoder_new());
+    // The decoder closes its stream; the file keeps its own descriptor.
+    const int fd = ::dup(file.fd());
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
+        return metadata;
+    }
+    if (!decoder) {
+        std::fclose(stream);
+        return metadata;
+    }
+    std::rewind(stream); // the copy shares the descriptor's offset
+    FLAC__stream_decoder_set_metadata_respond(decoder.get(), FLAC__METADATA_TYPE_VORBIS_COMMENT);
+    FLAC__stream_decoder_set_metadata_respond(decoder.get(), FLAC__METADATA_TYPE_CUESHEET);
+    Found found;
+    // From here the decoder owns the stream, even where its init fails.
+    if (FLAC__stream_decoder_init_FILE(decoder.get(), stream, noFrames, keep, ignore, &found) !=
+        FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return metadata;
+    FLAC__stream_decoder_process_until_end_of_metadata(decoder.get());
+    FLAC__stream_decoder_finish(decoder.get());
+    metadata.flac_ = found.flac;
+    metadata.tags_.reset(found.tags);
+    metadata.cueSheet_.reset(found.cueSheet);
+    return metadata;
 }
 
 bool FlacMetadata::comment(const char* name, std::string& value) const {
-    if (!*this || get()->type != FLAC__METADATA_TYPE_VORBIS_COMMENT)
+    FLAC__StreamMetadata* block = tags_.get();
+    if (!block)
         return false;
-    FLAC__StreamMetadata* block = get();
     const int at = FLAC__metadata_object_vorbiscomment_find_entry_from(block, 0, name);
     if (at < 0)
         return false;
@@ -31,6 +89,10 @@ bool FlacMetadata::comment(const char* name, std::string& value) const {
     const std::size_t nameLength = std::strlen(name) + 1; // and its '='
     value.assign(bytes + nameLength, entry.length - nameLength);
     return true;
+}
+
+const FLAC__StreamMetadata_CueSheet* FlacMetadata::cueSheet() const {
+    return cueSheet_ ? &cueSheet_.get()->data.cue_sheet : nullptr;
 }
 
 } // namespace cdaudio

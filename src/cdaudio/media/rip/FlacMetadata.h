@@ -1,26 +1,33 @@
 #pragma once
 
 #include "cdaudio/base/UniqueHandle.h"
+#include "cdaudio/media/InputFile.h"
 
 #include <FLAC/metadata.h>
 #include <string>
 
 namespace cdaudio {
 
-// Owns one metadata block of a FLAC file, read with libFLAC's simple metadata interface.
-// Move-only; empty where the file is no FLAC or has no such block.
-class FlacMetadata : public UniqueHandle<FLAC__StreamMetadata*, FLAC__metadata_object_delete> {
+// What a FLAC file says of itself that makes a disc of it: whether it is one, its tags and its
+// CUESHEET block, read in one pass over its descriptor by libFLAC's decoder. Move-only.
+class FlacMetadata {
 public:
-    using UniqueHandle::UniqueHandle;
+    static FlacMetadata read(const InputFile& file);
 
-    // True when `path` is a native FLAC file (libFLAC finds its STREAMINFO).
-    static bool isFlac(const std::string& path);
-    static FlacMetadata tags(const std::string& path);     // the VORBIS_COMMENT block
-    static FlacMetadata cueSheet(const std::string& path); // the CUESHEET block
-
+    // A native FLAC file: libFLAC found its STREAMINFO.
+    bool isFlac() const noexcept { return flac_; }
     // The value of the first comment named `name` (case-insensitive), as its bytes; false
-    // where this holds tags without one.
+    // where the file has no such comment.
     bool comment(const char* name, std::string& value) const;
+    // Its CUESHEET block, or nullptr where it has none.
+    const FLAC__StreamMetadata_CueSheet* cueSheet() const;
+
+private:
+    using Block = UniqueHandle<FLAC__StreamMetadata*, FLAC__metadata_object_delete>;
+
+    bool flac_ = false;
+    Block tags_;
+    Block cueSheet_;
 };
 
 } // namespace cdaudio

@@ -1,8 +1,9 @@
 #include "cdaudio/media/rip/RipLayout.h"
 
-#include "cdaudio/media/CueSheetFile.h"
+#include "cdaudio/media/InputFile.h"
 #include "cdaudio/media/rip/CueDisc.h"
 #include "cdaudio/media/rip/CueSheetCheck.h"
+#include "cdaudio/media/rip/CueSheetFile.h"
 #include "cdaudio/media/rip/CueSheetText.h"
 #include "cdaudio/media/rip/EmbeddedSheet.h"
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cdaudio {
 namespace {
@@ -81,16 +81,17 @@ std::optional<RipLayout> RipLayout::read(const std::string& path, Text& problem,
             *damaged = isDamage;
         return rip;
     };
-    if (isCueSheet(path)) {
+    const InputFile file = InputFile::open(path);
+    if (!file.isRegular() || isCueSheet(file)) {
         std::string sheet;
-        if (!CueSheetText::read(path, sheet, problem))
+        if (!CueSheetText::read(file, sheet, problem))
             return done(std::nullopt);
         return done(layOut(path, sheet, false, problem, isDamage));
     }
     // A sound file: its own sheets in their order, the first that lays out wins; the first
     // one's problem is the file's where none does.
     std::vector<EmbeddedSheet::Sheet> sheets;
-    if (!EmbeddedSheet::read(path, sheets, problem))
+    if (!EmbeddedSheet::read(file, sheets, problem))
         return done(std::nullopt);
     Text firstProblem;
     bool firstDamage = false;
@@ -169,20 +170,28 @@ private:
 
     bool openFile(std::size_t f, const std::string& where) {
         const auto& file = outline_.files[f];
-        struct stat st {};
-        if (::stat(where.c_str(), &st) != 0)
-            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is missing"),
-                             {Text::asIs(file.name)}),
-                        false);
-        if (::access(where.c_str(), R_OK) != 0)
+        const Text name = Text::asIs(file.name);
+        InputFile input = InputFile::open(where);
+        if (!input && (input.error() == ENOENT || input.error() == ENOTDIR))
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is missing"), {name}),
+                false);
+        if (!input)
             return fail(
                 Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names cannot be read (%2)"),
-                     {Text::asIs(file.name), Text::asIs(std::strerror(errno))}),
+                     {name, Text::asIs(std::strerror(input.error()))}),
                 false);
-        if (S_ISDIR(st.st_mode))
-            return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is a folder"),
-                             {Text::asIs(file.name)}),
-                        false);
+        if (input.isFolder())
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is a folder"), {name}),
+                false);
+        // A FIFO, a terminal or a device would hold the reader for good.
+        if (!input.isRegular())
+            return fail(
+                Text(QT_TRANSLATE_NOOP("cdaudio",
+                                       "the file \"%1\" it names is a pipe, a socket or a device"),
+                     {name}),
+                false);
 
         int block = 0;
         bool hasAudio = false;
@@ -193,7 +202,7 @@ private:
         const bool raw = !embedded_ && (file.type == "BINARY" || file.type == "MOTOROLA");
         if (raw && !hasAudio) { // data alone: only its length matters
             const std::int64_t bytes = block == 0 ? kSectorBytes : block;
-            return setLength(f, (st.st_size + bytes - 1) / bytes);
+            return setLength(f, (input.size() + bytes - 1) / bytes);
         }
         if (raw && block != kSectorBytes)
             return fail(Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" mixes sector sizes"),
@@ -203,7 +212,7 @@ private:
                           : file.type == "BINARY" ? SoundFile::Kind::RawLittleEndian
                                                   : SoundFile::Kind::RawBigEndian;
         Text why;
-        SoundFile sound = SoundFile::open(where, kind, why);
+        SoundFile sound = SoundFile::open(std::move(input), kind, why);
         if (!sound)
             return fail(embedded_ ? why
                                   : Text(QT_TRANSLATE_NOOP("cdaudio", "\"%1\": %2"),

@@ -1,36 +1,80 @@
 #include "cdaudio/media/rip/RipMedium.h"
 
+#include "cdaudio/media/rip/CueSheetFile.h"
+#include "cdaudio/media/rip/EmbeddedSheet.h"
+
 namespace cdaudio {
+
+const MediumKind RipMedium::kSheetKind{"cue sheet", RipMedium::ownsSheet, RipMedium::openSheet};
+const MediumKind RipMedium::kBinWithSheetKind{
+    ".bin with its cue sheet beside", RipMedium::ownsBinWithSheet, RipMedium::openBinWithSheet};
+const MediumKind RipMedium::kSoundFileKind{"sound file, with its own sheet or as one track",
+                                           RipMedium::ownsSoundFile, RipMedium::openSoundFile};
+
+bool RipMedium::ownsSheet(const InputFile& file) {
+    return isCueSheet(file);
+}
+
+bool RipMedium::ownsBinWithSheet(const InputFile& file) {
+    if (!file.isRegular())
+        return false;
+    const std::string sheet = cueSheetBeside(file.path());
+    // A sheet beside that is no file (a FIFO, say) makes the .bin nobody's: no kind reads it.
+    return !sheet.empty() && isCueSheet(InputFile::open(sheet));
+}
+
+bool RipMedium::ownsSoundFile(const InputFile& file) {
+    return file.isRegular() && EmbeddedSheet::isSoundFile(file);
+}
+
+std::unique_ptr<Medium> RipMedium::openSheet(const InputFile& file, Text& error) {
+    return open(file.path(), Source::Sheet, error);
+}
+
+std::unique_ptr<Medium> RipMedium::openBinWithSheet(const InputFile& file, Text& error) {
+    return open(cueSheetBeside(file.path()), Source::Sheet, error);
+}
+
+std::unique_ptr<Medium> RipMedium::openSoundFile(const InputFile& file, Text& error) {
+    return open(file.path(), Source::SoundFile, error);
+}
+
+std::unique_ptr<Medium> RipMedium::open(const std::string& name, Source source, Text& error) {
+    Text problem;
+    bool damaged = false;
+    auto layout = RipLayout::read(name, problem, &damaged);
+    if (layout)
+        return std::make_unique<RipMedium>(name, std::move(*layout));
+    const char* why = nullptr;
+    if (source == Source::SoundFile)
+        why = damaged ? QT_TRANSLATE_NOOP("cdaudio", "The disc in \"%1\" is damaged: %2.")
+                      : QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a disc: %2.");
+    else
+        why = damaged ? QT_TRANSLATE_NOOP("cdaudio", "The disc image \"%1\" is damaged: %2.")
+                      : QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\" as a disc image: %2.");
+    error = Text(why, {Text::asIs(name), problem});
+    return nullptr;
+}
 
 RipMedium::RipMedium(std::string sheet, RipLayout layout)
     : sheet_(std::move(sheet))
     , layout_(std::move(layout))
-    , watch_(std::in_place, files())
-    , loaded_(identities()) {}
+    , door_(layoutFiles()) {}
 
-std::vector<std::string> RipMedium::files() const {
+std::vector<std::string> RipMedium::layoutFiles() const {
     return layout_ ? layout_->files() : std::vector<std::string>{sheet_};
-}
-
-std::vector<FileIdentity> RipMedium::identities() const {
-    std::vector<FileIdentity> all;
-    for (const auto& path : files())
-        all.push_back(FileIdentity::of(path));
-    return all;
 }
 
 std::optional<Toc> RipMedium::readToc() {
     // The sheet may be rewritten while we read it and its files: read again until it held
-    // still, so what loaded_ says is what was read. A change after that has the watch's event.
-    for (int attempt = 0; attempt < 3 && (!layout_ || identities() != loaded_); ++attempt) {
-        const FileIdentity sheet = FileIdentity::of(sheet_);
-        const auto before = files();
+    // still, so what the door says was loaded is what was read. A change after that has the
+    // watch's event.
+    for (int attempt = 0; attempt < 3 && (!layout_ || door_.changed()); ++attempt) {
+        const FileIdentity sheet = door_.first();
         Text problem;
         layout_ = RipLayout::read(sheet_, problem);
-        if (files() != before)
-            watch_->watch(files()); // the new sheet names other files; the same descriptor
-        loaded_ = identities();
-        loaded_.front() = sheet;
+        door_.setFiles(layoutFiles()); // the new sheet may name other files
+        door_.loaded(sheet);
     }
     return layout_ ? std::optional<Toc>(layout_->toc()) : std::nullopt;
 }
@@ -47,24 +91,9 @@ bool RipMedium::readAudio(Lsn lsn, int count, std::byte* out) {
     return layout_->read(lsn, count, out);
 }
 
-Medium::Tray RipMedium::tray() {
-    const auto now = identities();
-    if (doorOpen_) {
-        if (now == ejected_)
-            return Tray::Open;
-        doorOpen_ = false;
-    }
-    return now.front().exists ? Tray::ClosedWithDisc : Tray::ClosedEmpty;
-}
-
 bool RipMedium::eject() {
-    doorOpen_ = true;
-    ejected_ = identities();
+    door_.eject();
     return true;
-}
-
-bool RipMedium::changed() {
-    return identities() != loaded_;
 }
 
 } // namespace cdaudio

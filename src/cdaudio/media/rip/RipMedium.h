@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cdaudio/media/FileIdentity.h"
-#include "cdaudio/media/FileWatch.h"
+#include "cdaudio/media/FileDoor.h"
 #include "cdaudio/media/Medium.h"
+#include "cdaudio/media/MediumKind.h"
 #include "cdaudio/media/rip/RipLayout.h"
 
 #include <optional>
@@ -13,34 +13,47 @@ namespace cdaudio {
 
 // A ripped disc: a cue sheet beside one audio file or one per track (FLAC, WAV, raw BINARY...),
 // or a FLAC or WAV with its sheet embedded or implied, played as the disc it was ripped from. Its
-// door is an image's: eject() "opens" it, and it "closes" with a disc in when the sheet or any file
-// it names changes on disk; a change while closed counts as a new disc too; inotify tells of the
-// changes. The audio is decoded on the thread that calls readAudio().
+// door is a file's (Medium.h, FileDoor), over the sheet and every file it names. The audio is
+// decoded on the thread that calls readAudio().
 class RipMedium final : public Medium {
 public:
+    // A cue sheet, by its name (.cue) or its first word (CueSheetFile).
+    static const MediumKind kSheetKind;
+    // A .bin with a cue sheet of its name beside it: that sheet's disc.
+    static const MediumKind kBinWithSheetKind;
+    // A FLAC or WAV, by what it holds: the disc its own sheet describes, or one track.
+    static const MediumKind kSoundFileKind;
+
     explicit RipMedium(std::string sheet, RipLayout layout);
 
     std::optional<Toc> readToc() override;
     DiscText readCdText() override;
     bool readAudio(Lsn lsn, int count, std::byte* out) override;
-    Tray tray() override;
+    Tray tray() override { return door_.tray(); }
     bool canEject() const override { return true; }
     bool eject() override;
-    bool changed() override;
-    int changeFd() const override { return watch_ ? watch_->fd() : -1; }
-    bool takeChange() override { return watch_ && watch_->takeChange(); }
+    bool changed() override { return door_.changed(); }
+    int changeFd() const override { return door_.changeFd(); }
+    bool takeChange() override { return door_.takeChange(); }
     // Called on the thread that calls readToc(), which may change the list.
-    std::vector<std::string> files() const override;
+    std::vector<std::string> files() const override { return door_.files(); }
 
 private:
-    std::vector<FileIdentity> identities() const;
+    enum class Source { Sheet, SoundFile };
+    static bool ownsSheet(const InputFile& file);
+    static bool ownsBinWithSheet(const InputFile& file);
+    static bool ownsSoundFile(const InputFile& file);
+    static std::unique_ptr<Medium> openSheet(const InputFile& file, Text& error);
+    static std::unique_ptr<Medium> openBinWithSheet(const InputFile& file, Text& error);
+    static std::unique_ptr<Medium> openSoundFile(const InputFile& file, Text& error);
+    // The disc `name` holds (Source) or describes; a text naming it and saying why where none.
+    static std::unique_ptr<Medium> open(const std::string& name, Source source, Text& error);
+
+    std::vector<std::string> layoutFiles() const;
 
     std::string sheet_;
     std::optional<RipLayout> layout_;
-    std::optional<FileWatch> watch_;    // files(), watched from before loaded_ is taken
-    std::vector<FileIdentity> loaded_;  // the files as layout_ was read from them
-    std::vector<FileIdentity> ejected_; // the files when the door was opened
-    bool doorOpen_ = false;
+    FileDoor door_; // over layoutFiles(), from before the layout was read again
 };
 
 } // namespace cdaudio

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace cdaudio {
 namespace {
@@ -58,7 +59,14 @@ bool sixteenBit(int format) {
 
 } // namespace
 
-SoundFile SoundFile::open(const std::string& path, Kind kind, Text& problem) {
+SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info) {
+    // libsndfile takes the descriptor's offset as the file's start.
+    if (!file.isRegular() || ::lseek(file.fd(), 0, SEEK_SET) != 0)
+        return nullptr;
+    return sf_open_fd(file.fd(), SFM_READ, &info, SF_FALSE);
+}
+
+SoundFile SoundFile::open(InputFile input, Kind kind, Text& problem) {
     SF_INFO info{};
     if (kind != Kind::Decoded) {
         info.samplerate = kSampleRate;
@@ -67,7 +75,8 @@ SoundFile SoundFile::open(const std::string& path, Kind kind, Text& problem) {
                       (kind == Kind::RawLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
     }
     SoundFile file;
-    file.file_.reset(sf_open(path.c_str(), SFM_READ, &info));
+    file.input_ = std::move(input);
+    file.file_.reset(openSoundFile(file.input_, info));
     if (!file.file_) {
         problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read as audio (%1)"),
                        {Text::asIs(sf_strerror(nullptr))});

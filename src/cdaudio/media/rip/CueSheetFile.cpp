@@ -1,23 +1,27 @@
-#include "cdaudio/media/CueSheetFile.h"
+#include "cdaudio/media/rip/CueSheetFile.h"
 
 #include "cdaudio/base/Ascii.h"
 
-#include <algorithm>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace cdaudio {
+namespace {
 
-bool isCueSheet(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false; // a drive is never read here: that could spin it up
-    if (path.size() >= 4 && asciiLower(path.substr(path.size() - 4)) == ".cue")
+constexpr std::size_t kHeadBytes = 512;
+
+bool hasExtension(const std::string& path, const char* extension) {
+    const std::string::size_type length = std::char_traits<char>::length(extension);
+    return path.size() >= length && asciiLower(path.substr(path.size() - length)) == extension;
+}
+
+} // namespace
+
+bool isCueSheet(const InputFile& file) {
+    if (!file.isRegular())
+        return false;
+    if (hasExtension(file.path(), ".cue"))
         return true;
-    std::ifstream in(path, std::ios::binary);
-    std::string head(512, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    std::string head = file.read(kHeadBytes);
     if (head.rfind("\xef\xbb\xbf", 0) == 0)
         head.erase(0, 3);
     const auto start = head.find_first_not_of(" \t\r\n");
@@ -34,13 +38,14 @@ bool isCueSheet(const std::string& path) {
 
 std::string cueSheetBeside(const std::string& path) {
     const auto dot = path.rfind('.');
-    if (dot == std::string::npos ||
-        (path.rfind('/') != std::string::npos && dot < path.rfind('/')) ||
-        asciiLower(path.substr(dot)) != ".bin")
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        !hasExtension(path, ".bin"))
         return {};
     for (const char* extension : {".cue", ".CUE"}) {
         std::string sheet = path.substr(0, dot) + extension;
-        if (std::ifstream(sheet).good())
+        // stat() never blocks: whether the sheet is a file is for whoever opens it.
+        if (struct stat st{}; ::stat(sheet.c_str(), &st) == 0)
             return sheet;
     }
     return {};

@@ -1,0 +1,234 @@
+// The list of medium kinds: which kind takes each name a disc is handed over by, in the list's
+// order, and that no name stalls the open, FIFOs at every level included. Runs with the
+// simulated drive preloaded, for the drive's row.
+
+#include "DiscImage.h"
+#include "DriveControl.h"
+#include "cdaudio/MediumKinds.h"
+#include "cdaudio/OpenMedium.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace cdaudio;
+using testsupport::DiscImage;
+
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+bool makeFifo(const QString& path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+} // namespace
+
+class TestKinds : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void kinds_data();
+    void kinds();
+    void replacedByFifo_data();
+    void replacedByFifo();
+
+private:
+    // The name a row stands for.
+    QString pathOf(const QString& fixture) const;
+
+    std::unique_ptr<DiscImage> image_;
+    std::unique_ptr<DiscImage> flac_;
+    std::unique_ptr<DiscImage> wav_;
+    std::unique_ptr<DriveControl> drive_;
+    QTemporaryDir scratch_;
+    QStringList fifos_; // opened for writing, if a row stalls on one, to let it go
+};
+
+void TestKinds::initTestCase() {
+    drive_ = std::make_unique<DriveControl>();
+    QVERIFY2(drive_->isActive(), "run with LD_PRELOAD naming the simulated drive");
+    image_ = std::make_unique<DiscImage>(QStringList{"2", "2"});
+    QVERIFY2(image_->isValid(), qPrintable(image_->error()));
+    drive_->insert(image_->cuePath());
+
+    flac_ = std::make_unique<DiscImage>(
+        DiscImage::Layout{{"2", "2"}, 0, 0, -1, {}, {"--rip", "one", "--rip-embed", "comment"}});
+    QVERIFY2(flac_->isValid(), qPrintable(flac_->error()));
+    QFile::remove(flac_->cuePath());
+    wav_ = std::make_unique<DiscImage>(
+        DiscImage::Layout{{"2"}, 0, 0, -1, {}, {"--rip", "one", "--rip-format", "wav"}});
+    QVERIFY2(wav_->isValid(), qPrintable(wav_->error()));
+    QFile::remove(wav_->cuePath()); // the WAV alone: one track
+
+    QFile sheet(image_->cuePath());
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QVERIFY(writeBytes(image_->dirPath() + "/sheet.txt", sheet.readAll()));
+    // cdrdao's own form; libcdio takes the file's name as it stands.
+    const QByteArray bin = QFile::encodeName(image_->binPath());
+    QVERIFY(writeBytes(scratch_.filePath("disc.toc"), "CD_DA\nTRACK AUDIO\nFILE \"" + bin +
+                                                          "\" 0 00:02:00\nTRACK AUDIO\nFILE \"" +
+                                                          bin + "\" 00:02:00 00:02:00\n"));
+    QVERIFY(writeBytes(scratch_.filePath("notes.txt"), "not a disc\n"));
+    QVERIFY(QFile::copy(image_->binPath(), scratch_.filePath("beside.bin")));
+    QVERIFY(writeBytes(scratch_.filePath("piped.cue"),
+                       "FILE \"pipe.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"));
+    for (const char* fifo : {"fifo.cue", "beside.cue", "pipe.bin"}) {
+        QVERIFY(makeFifo(scratch_.filePath(fifo)));
+        fifos_ << scratch_.filePath(fifo);
+    }
+}
+
+QString TestKinds::pathOf(const QString& fixture) const {
+    if (fixture == "image")
+        return image_->cuePath();
+    if (fixture == "image bin")
+        return image_->binPath();
+    if (fixture == "image folder")
+        return image_->dirPath();
+    if (fixture == "image sheet.txt")
+        return image_->dirPath() + "/sheet.txt";
+    if (fixture == "flac")
+        return flac_->dirPath() + "/disc.flac";
+    if (fixture == "wav")
+        return wav_->dirPath() + "/disc.wav";
+    if (fixture == "drive")
+        return drive_->node();
+    if (fixture.startsWith('/'))
+        return fixture;
+    return scratch_.filePath(fixture);
+}
+
+void TestKinds::kinds_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("kind");    // the kind that takes it; "" none
+    QTest::addColumn<int>("tracks");      // of the disc it opens; 0 refused
+    QTest::addColumn<QString>("refusal"); // part of the text naming the file, where refused
+    QTest::newRow("a cue sheet") << "image"
+                                 << "cue sheet" << 2 << "";
+    QTest::newRow("a sheet named otherwise, by its first word") << "image sheet.txt"
+                                                                << "cue sheet" << 2 << "";
+    QTest::newRow("a .bin with its sheet beside: the sheet")
+        << "image bin"
+        << ".bin with its cue sheet beside" << 2 << "";
+    QTest::newRow("a FLAC with its sheet embedded")
+        << "flac"
+        << "sound file, with its own sheet or as one track" << 2 << "";
+    QTest::newRow("a WAV alone: one track")
+        << "wav"
+        << "sound file, with its own sheet or as one track" << 1 << "";
+    QTest::newRow("a folder: its one disc") << "image folder"
+                                            << "folder holding one disc" << 2 << "";
+    QTest::newRow("a drive") << "drive"
+                             << "drive" << 2 << "";
+    QTest::newRow("a cdrdao .toc") << "disc.toc"
+                                   << "disc image through libcdio" << 2 << "";
+    QTest::newRow("a text file") << "notes.txt"
+                                 << "" << 0 << "as a CD drive or disc image";
+    QTest::newRow("a character device") << "/dev/null"
+                                        << "" << 0 << "neither a CD drive nor a disc image file";
+    // Each would hold a blocking open() until a writer comes.
+    QTest::newRow("a FIFO, named") << "fifo.cue"
+                                   << "" << 0 << "neither a CD drive nor a disc image file";
+    QTest::newRow("a FIFO as the sheet beside a .bin") << "beside.bin"
+                                                       << "" << 0 << "as a CD drive or disc image";
+    QTest::newRow("a FIFO as the file a sheet names")
+        << "piped.cue"
+        << "cue sheet" << 0 << "\"pipe.bin\" it names is a pipe";
+}
+
+void TestKinds::kinds() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, kind);
+    QFETCH(int, tracks);
+    QFETCH(QString, refusal);
+    const std::string path = QFile::encodeName(pathOf(fixture)).toStdString();
+
+    // On a thread of its own, so that a stall fails the row instead of the whole run.
+    std::atomic<bool> done{false};
+    std::string found = "(none)";
+    std::unique_ptr<Medium> medium;
+    std::string error;
+    std::thread open([&] {
+        const MediumKind* owner = kindOf(InputFile::open(path));
+        found = owner ? owner->name : "";
+        medium = openMedium(path, &error);
+        done = true;
+    });
+    const auto release = qScopeGuard([&] {
+        if (!done)
+            for (const QString& fifo : std::as_const(fifos_))
+                ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        open.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+
+    QCOMPARE(QString::fromStdString(found), kind);
+    if (tracks == 0) {
+        QVERIFY2(!medium, "the name must not open");
+        const QString text = QString::fromStdString(error);
+        QVERIFY2(text.contains(refusal), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(path)), qPrintable(text));
+        return;
+    }
+    QVERIFY2(medium, error.c_str());
+    const auto toc = medium->readToc();
+    QVERIFY(toc);
+    QCOMPARE(int(toc->tracks.size()), tracks);
+}
+
+void TestKinds::replacedByFifo_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("a cue sheet") << "image";
+    QTest::newRow("a cdrdao .toc") << "disc.toc";
+}
+
+// A disc whose file is replaced by a FIFO is read again from it as from any changed file, and
+// the read must not wait for a writer: the disc is gone.
+void TestKinds::replacedByFifo() {
+    QFETCH(QString, fixture);
+    const QString original = pathOf(fixture);
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QFileInfo(original).fileName());
+    QVERIFY(QFile::copy(original, copy));
+    if (fixture == "image")
+        QVERIFY(QFile::copy(image_->binPath(), folder.filePath("disc.bin")));
+    std::string error;
+    const auto medium = openMedium(QFile::encodeName(copy).toStdString(), &error);
+    QVERIFY2(medium, error.c_str());
+    QVERIFY(medium->readToc());
+
+    const QString fifo = folder.filePath("fifo");
+    QVERIFY(makeFifo(fifo));
+    QVERIFY(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(copy).constData()) ==
+            0);
+    QVERIFY(medium->changed());
+    std::atomic<bool> done{false};
+    std::optional<Toc> toc;
+    std::thread read([&] {
+        toc = medium->readToc();
+        done = true;
+    });
+    const auto release = qScopeGuard([&] {
+        if (!done)
+            ::close(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NONBLOCK));
+        read.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(!toc);
+}
+
+QTEST_GUILESS_MAIN(TestKinds)
+#include "tst_kinds.moc"
