@@ -7,13 +7,14 @@
 #include "cdaudio/MediumKinds.h"
 #include "cdaudio/OpenMedium.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -32,6 +33,26 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 bool makeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Runs `work` on a thread of its own and waits for it with a bound, so that a stall fails the
+// row instead of the whole run; a thread stalled in opening one of `fifos` is then let go.
+bool finishesAtOnce(const std::function<void()>& work, const QStringList& fifos) {
+    constexpr int kBoundMs = 10000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const QDeadlineTimer bound(kBoundMs);
+    while (!done && !bound.hasExpired())
+        QTest::qWait(10);
+    const bool finished = done;
+    if (!finished)
+        for (const QString& fifo : fifos)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+    worker.join();
+    return finished;
 }
 
 } // namespace
@@ -156,24 +177,16 @@ void TestKinds::kinds() {
     QFETCH(QString, refusal);
     const std::string path = QFile::encodeName(pathOf(fixture)).toStdString();
 
-    // On a thread of its own, so that a stall fails the row instead of the whole run.
-    std::atomic<bool> done{false};
     std::string found = "(none)";
     std::unique_ptr<Medium> medium;
     std::string error;
-    std::thread open([&] {
-        const MediumKind* owner = kindOf(InputFile::open(path));
-        found = owner ? owner->name : "";
-        medium = openMedium(path, &error);
-        done = true;
-    });
-    const auto release = qScopeGuard([&] {
-        if (!done)
-            for (const QString& fifo : std::as_const(fifos_))
-                ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
-        open.join();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(finishesAtOnce(
+        [&] {
+            const MediumKind* owner = kindOf(InputFile::open(path));
+            found = owner ? owner->name : "";
+            medium = openMedium(path, &error);
+        },
+        fifos_));
 
     QCOMPARE(QString::fromStdString(found), kind);
     if (tracks == 0) {
@@ -215,18 +228,8 @@ void TestKinds::replacedByFifo() {
     QVERIFY(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(copy).constData()) ==
             0);
     QVERIFY(medium->changed());
-    std::atomic<bool> done{false};
     std::optional<Toc> toc;
-    std::thread read([&] {
-        toc = medium->readToc();
-        done = true;
-    });
-    const auto release = qScopeGuard([&] {
-        if (!done)
-            ::close(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NONBLOCK));
-        read.join();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(finishesAtOnce([&] { toc = medium->readToc(); }, {copy}));
     QVERIFY(!toc);
 }
 
