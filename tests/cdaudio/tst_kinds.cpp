@@ -79,11 +79,8 @@ private:
 };
 
 void TestKinds::initTestCase() {
-    drive_ = std::make_unique<DriveControl>();
-    QVERIFY2(drive_->isActive(), "run with LD_PRELOAD naming the simulated drive");
     image_ = std::make_unique<DiscImage>(QStringList{"2", "2"});
     QVERIFY2(image_->isValid(), qPrintable(image_->error()));
-    drive_->insert(image_->cuePath());
 
     flac_ = std::make_unique<DiscImage>(
         DiscImage::Layout{{"2", "2"}, 0, 0, -1, {}, {"--rip", "one", "--rip-embed", "comment"}});
@@ -93,6 +90,11 @@ void TestKinds::initTestCase() {
         DiscImage::Layout{{"2"}, 0, 0, -1, {}, {"--rip", "one", "--rip-format", "wav"}});
     QVERIFY2(wav_->isValid(), qPrintable(wav_->error()));
     QFile::remove(wav_->cuePath()); // the WAV alone: one track
+    // Last, as in the other drive tests: a drive is one of the children's too (DriveControl.h),
+    // and the tool that made the discs above is a child.
+    drive_ = std::make_unique<DriveControl>();
+    QVERIFY2(drive_->isActive(), "run with LD_PRELOAD naming the simulated drive");
+    drive_->insert(image_->cuePath());
 
     QFile sheet(image_->cuePath());
     QVERIFY(sheet.open(QIODevice::ReadOnly));
