@@ -48,9 +48,12 @@ bool finishesAtOnce(const std::function<void()>& work, const QStringList& fifos)
     while (!done && !bound.hasExpired())
         QTest::qWait(10);
     const bool finished = done;
-    if (!finished)
+    // Each writer that comes and goes lets one blocked open() return; the work may open again.
+    while (!done) {
         for (const QString& fifo : fifos)
             ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        QTest::qWait(10);
+    }
     worker.join();
     return finished;
 }
