@@ -1,6 +1,7 @@
 #include "cdaudio/OpenMedium.h"
 
 #include "cdaudio/FolderSheet.h"
+#include "cdaudio/MediumName.h"
 #include "cdaudio/media/CueSheetFile.h"
 #include "cdaudio/media/cdio/CdioHandle.h"
 #include "cdaudio/media/cdio/CdioLog.h"
@@ -14,6 +15,7 @@
 
 #include <cdio/device.h>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace cdaudio {
@@ -57,14 +59,19 @@ std::unique_ptr<Medium> openRip(const std::string& name, bool soundFile, Text& e
     return std::make_unique<RipMedium>(name, std::move(*layout));
 }
 
-// `source`, else $QMARU_CDROM, else the drive DriveChoice picks; empty when there is none.
-std::string nameOf(const std::string& source) {
-    if (!source.empty())
-        return source;
+// The bytes `source`, else $QMARU_CDROM, stands for (a path, or a file: or cdda: URL), else the
+// drive DriveChoice picks, empty when there is none; nullopt, with the text naming the name as
+// given, when it stands for nothing.
+std::optional<std::string> nameOf(const std::string& source, Text& error) {
     const char* fromEnv = std::getenv("QMARU_CDROM");
-    if (fromEnv && *fromEnv)
-        return fromEnv;
-    return DriveChoice::choose();
+    const std::string given = !source.empty() ? source : fromEnv ? fromEnv : "";
+    if (given.empty())
+        return DriveChoice::choose();
+    std::optional<std::string> path = mediumPathOf(given);
+    if (!path)
+        refuse(error, QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
+               given);
+    return path;
 }
 
 // `name` through libcdio: a drive, or an image libcdio reads (a cdrdao .toc, an .nrg).
@@ -111,7 +118,10 @@ std::unique_ptr<Medium> openCdio(const std::string& name, const struct stat& st,
 
 std::unique_ptr<Medium> openMedium(const std::string& source, Text& error) {
     CdioLog::install();
-    std::string name = nameOf(source);
+    std::optional<std::string> named = nameOf(source, error);
+    if (!named)
+        return nullptr;
+    std::string name = std::move(*named);
     if (name.empty())
         return failWith(
             error,

@@ -18,8 +18,9 @@ namespace cdaudio {
 //   one track where it has none; refused unless it is 44.1 kHz 16-bit stereo;
 // - anything else through libcdio (a drive, a cdrdao .toc, an .nrg).
 // `source` empty: $QMARU_CDROM, else the first drive that holds an audio disc, else the system's
-// default CD drive (DriveChoice). On failure returns nullptr and a clear text in `error` that
-// names the file and says why, ready for the error box.
+// default CD drive (DriveChoice). Either name may also be a file: or cdda: URL (mediumPathOf).
+// On failure returns nullptr and a clear text in `error` that names the file and says why, ready
+// for the error box.
 //
 // A drive reads through libcdio-paranoia and ejects for real where it can. An image (.cue/.bin,
 // cdrdao .toc, .nrg, a FLAC or WAV) can always "eject": its door then stays open until the image
