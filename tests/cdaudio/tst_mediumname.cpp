@@ -2,18 +2,20 @@
 // for them; and a disc whose file name is not UTF-8, opened by its URL and through QMARU_CDROM.
 
 #include "DiscImage.h"
+#include "RawNamedFile.h"
 #include "cdaudio/MediumName.h"
 #include "cdaudio/OpenMedium.h"
 
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 #include <array>
 #include <climits>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace cdaudio;
 using testsupport::DiscImage;
+using testsupport::RawNamedFile;
 
 namespace {
 
@@ -40,14 +42,6 @@ QByteArray bytesOf(const std::optional<std::string>& path) {
     return path ? QByteArray::fromStdString(*path) : Refused;
 }
 
-bool writeFile(const QByteArray& path, const QByteArray& content) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(ReadBy)
@@ -57,18 +51,18 @@ class TestMediumName : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void pathOf_data();
     void pathOf();
+    void throughQUrl_data();
+    void throughQUrl();
     void opensLatin1Name_data();
     void opensLatin1Name();
 
 private:
     std::unique_ptr<DiscImage> disc_;
-    QByteArray latin1Sheet_; // the disc's sheet under a name that is not UTF-8
-    QByteArray latin1Url_;
-    QByteArray roundTrip_; // that name as a QString gives it back
+    std::unique_ptr<RawNamedFile> latin1Sheet_; // the disc's sheet under a name that is not UTF-8
+    QByteArray roundTrip_;                      // that name as a QString gives it back
 };
 
 void TestMediumName::initTestCase() {
@@ -78,19 +72,13 @@ void TestMediumName::initTestCase() {
     QFile sheet(disc_->cuePath());
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     // The sheet names its .bin relative to its folder, so the copy beside it is the same disc.
-    latin1Sheet_ = QFile::encodeName(disc_->dirPath()) + '/' + kLatin1Sheet;
-    QVERIFY(writeFile(latin1Sheet_, sheet.readAll()));
-    latin1Url_ = "file://" + latin1Sheet_.toPercentEncoding("/");
-    QVERIFY(latin1Url_.endsWith("/caf%E9.cue"));
+    latin1Sheet_ = std::make_unique<RawNamedFile>(
+        QFile::encodeName(disc_->dirPath()) + '/' + kLatin1Sheet, sheet.readAll());
+    QVERIFY(latin1Sheet_->isValid());
+    QVERIFY(latin1Sheet_->url().endsWith("/caf%E9.cue"));
     // Through a QString, as Qt hands a file name over: not the file's bytes any more.
-    roundTrip_ = QString::fromUtf8(latin1Sheet_).toUtf8();
-    QVERIFY(roundTrip_ != latin1Sheet_);
-}
-
-void TestMediumName::cleanupTestCase() {
-    // QTemporaryDir cannot name it to remove it.
-    if (!latin1Sheet_.isEmpty())
-        ::unlink(latin1Sheet_.constData());
+    roundTrip_ = QString::fromUtf8(latin1Sheet_->path()).toUtf8();
+    QVERIFY(roundTrip_ != latin1Sheet_->path());
 }
 
 void TestMediumName::cleanup() {
@@ -191,21 +179,50 @@ void TestMediumName::pathOf() {
     QCOMPARE(asUri, uriPath);
 }
 
+// A drop hands the URL over in QUrl's fully encoded form: its bytes must survive the parse.
+void TestMediumName::throughQUrl_data() {
+    QTest::addColumn<QByteArray>("dragged"); // a line of the drag's text/uri-list
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("an escape that is not UTF-8")
+        << QByteArray("file:///tmp/caf%E9.cue") << QByteArray("/tmp/caf\xe9.cue");
+    QTest::newRow("the same in lower case")
+        << QByteArray("file:///tmp/caf%e9.cue") << QByteArray("/tmp/caf\xe9.cue");
+    QTest::newRow("escaped UTF-8") << QByteArray("file:///tmp/My%20Album/%E4%B8%B8.cue")
+                                   << QByteArray("/tmp/My Album/\xe4\xb8\xb8.cue");
+    QTest::newRow("an escaped slash")
+        << QByteArray("file:///tmp/a%2Fb.cue") << QByteArray("/tmp/a/b.cue");
+    QTest::newRow("an escaped percent sign")
+        << QByteArray("file:///tmp/100%25.cue") << QByteArray("/tmp/100%.cue");
+    QTest::newRow("this machine") << QByteArray("file://localhost/tmp/a.cue")
+                                  << QByteArray("/tmp/a.cue");
+}
+
+void TestMediumName::throughQUrl() {
+    QFETCH(QByteArray, dragged);
+    QFETCH(QByteArray, path);
+    // As QMimeData reads a uri-list, and as QUrl reads encoded bytes.
+    for (const QUrl& url : {QUrl(QString::fromUtf8(dragged)), QUrl::fromEncoded(dragged)}) {
+        const QString encoded = QString::fromLatin1(url.toEncoded());
+        QCOMPARE(bytesOf(mediumPathOfUri(encoded.toStdString())), path);
+    }
+}
+
 void TestMediumName::opensLatin1Name_data() {
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("fromEnv"); // QMARU_CDROM
     QTest::addColumn<bool>("opens");
 
-    const QByteArray url = latin1Url_;
-    const QByteArray roundTrip = roundTrip_;
+    const QByteArray url = latin1Sheet_->url();
+    const QByteArray path = latin1Sheet_->path();
     QTest::newRow("a file URL") << url << QByteArray() << true;
-    QTest::newRow("the path") << latin1Sheet_ << QByteArray() << true;
+    QTest::newRow("the path") << path << QByteArray() << true;
     QTest::newRow("a file URL in QMARU_CDROM") << QByteArray() << url << true;
-    QTest::newRow("the path in QMARU_CDROM") << QByteArray() << latin1Sheet_ << true;
-    QTest::newRow("the path through a QString") << roundTrip << QByteArray() << false;
-    QTest::newRow("a URL of another host") << "file://nas" + latin1Sheet_ << QByteArray() << false;
+    QTest::newRow("the path in QMARU_CDROM") << QByteArray() << path << true;
+    QTest::newRow("the path through a QString") << roundTrip_ << QByteArray() << false;
+    QTest::newRow("a URL of another host") << "file://nas" + path << QByteArray() << false;
     QTest::newRow("a URL of another host in QMARU_CDROM")
-        << QByteArray() << "file://nas" + latin1Sheet_ << false;
+        << QByteArray() << "file://nas" + path << false;
 }
 
 void TestMediumName::opensLatin1Name() {
@@ -233,7 +250,7 @@ void TestMediumName::opensLatin1Name() {
     // The sheet it opened is the one of that name, not the generated one beside it.
     const std::vector<std::string> files = medium->files();
     QVERIFY(!files.empty());
-    QCOMPARE(QByteArray::fromStdString(files.front()), latin1Sheet_);
+    QCOMPARE(QByteArray::fromStdString(files.front()), latin1Sheet_->path());
 }
 
 QTEST_GUILESS_MAIN(TestMediumName)
