@@ -69,8 +69,8 @@ std::optional<std::string> nameOf(const std::string& source, Text& error) {
         return DriveChoice::choose();
     std::optional<std::string> path = mediumPathOf(given);
     if (!path)
-        refuse(error, QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
-               given);
+        error = Text(QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
+                     {Text::asIs(given)});
     return path;
 }
 
