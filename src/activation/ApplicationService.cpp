@@ -1,6 +1,7 @@
 #include "ApplicationService.h"
 
 #include "ApplicationAdaptor.h"
+#include "cdaudio/MediumName.h"
 #include "forms/Unit1.h"
 #include "framework/TApplication.h"
 #include "shell/ShellApi.h"
@@ -137,10 +138,8 @@ void ApplicationService::OpenNow(const QStringList& uris) {
 
 QStringList ApplicationService::NamesOf(const QStringList& uris) {
     QStringList names;
-    for (const QString& uri : uris) {
-        QString name;
-        if (PathCreateFromUrl(uri, &name))
-            names.append(name);
-    }
+    for (const QString& uri : uris)
+        if (cdaudio::mediumPathOfUri(uri.toStdString()))
+            names.append(uri);
     return names;
 }

@@ -47,7 +47,8 @@ public:
     void Open(const QStringList& uris);
     void ActivateAction(const QString& name);
 
-    // The drives and files the URIs of an Open name (file:// and cdda://), in their order.
+    // The URIs of an Open that name a drive or a file of this machine (file:// and cdda://, see
+    // cdaudio::mediumPathOfUri), as handed over and in their order.
     static QStringList NamesOf(const QStringList& uris);
 
 signals:

@@ -84,12 +84,12 @@ public:
     static constexpr int kHiddenTickMs = 10000;
 
     // Puts the first of `Names` that opens (a drive, a disc image, a cue sheet, a folder holding
-    // one sheet) in the player in place of its disc, as a disc swapped in the drive, and plays
-    // it from its first track as Play does; with none open yet, the device opens on it. When
-    // none of the first kMostMediaTried opens, the standard error box names the first and says why,
-    // and the disc that was in the player stays, playing if it played. Returns at once: the
-    // hand-over runs from the event loop, once no dialog, menu or error box is open (a newer one
-    // replaces one waiting).
+    // one sheet; each a path, or a file: or cdda: URL as handed over) in the player in place of its
+    // disc, as a disc swapped in the drive, and plays it from its first track as Play does; with
+    // none open yet, the device opens on it. When none of the first kMostMediaTried opens, the
+    // standard error box names the first and says why, and the disc that was in the player stays,
+    // playing if it played. Returns at once: the hand-over runs from the event loop, once no
+    // dialog, menu or error box is open (a newer one replaces one waiting).
     void OpenMedia(const QStringList& Names);
     // The media the device opens on at the form's creation, tried in order as OpenMedia tries
     // them, instead of the default drive; for a start that was handed discs. Call it before the

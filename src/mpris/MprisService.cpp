@@ -3,6 +3,7 @@
 #include "PlayerAdaptor.h"
 #include "RootAdaptor.h"
 #include "TrackMetadata.h"
+#include "cdaudio/MediumName.h"
 #include "forms/Unit1.h"
 #include "framework/TApplication.h"
 #include "framework/TMediaPlayer.h"
@@ -143,10 +144,9 @@ void MprisService::SetRepeat(bool on) {
 }
 
 void MprisService::OpenUri(const QString& uri) {
-    QString name;
-    if (!PathCreateFromUrl(uri, &name))
+    if (!cdaudio::mediumPathOfUri(uri.toStdString()))
         return;
-    form_->OpenMedia({name});
+    form_->OpenMedia({uri});
     // Runs after the hand-over, which waits for the same: the new disc is told at once.
     Application->PostOutsideModal([service = QPointer<MprisService>(this)] {
         if (service)

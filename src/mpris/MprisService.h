@@ -47,8 +47,9 @@ public:
     void Seek(qint64 offsetUs);
     void SetPosition(const QDBusObjectPath& trackId, qint64 positionUs);
     void SetRepeat(bool on);
-    // A file:// or cdda:// URI goes in the player as a disc handed over (TForm1::OpenMedia);
-    // the bus is told once it is in. Any other URI does nothing.
+    // A file:// URI of this machine or a cdda:// URI (cdaudio::mediumPathOfUri) goes in the
+    // player as it is, a disc handed over (TForm1::OpenMedia); the bus is told once it is in.
+    // Any other URI does nothing.
     void OpenUri(const QString& uri);
     // The player's volume (cdaudio/sound/SoundOutput.h says what it is); Ｑ丸 never amplifies:
     // more than 1 is 1.

@@ -2,6 +2,7 @@
 
 #include "DropFiles.h"
 #include "ShellApi.h"
+#include "cdaudio/MediumName.h"
 #include "framework/TForm.h"
 
 #include <QDragEnterEvent>
@@ -13,15 +14,17 @@
 
 namespace {
 
-QStringList LocalFiles(const QMimeData* data) {
+// The URLs of the files dragged, fully encoded: an escape of a name that is not UTF-8 stays
+// the byte it stands for, where a decoded QString would lose it.
+QStringList LocalFileUrls(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
     // As the desktop's other ways in take them: a file on another host is none of ours.
     for (const QUrl& url : data->urls()) {
-        QString file;
-        if (url.isLocalFile() && PathCreateFromUrl(url.toString(QUrl::FullyEncoded), &file))
-            files << file;
+        const QString encoded = QString::fromLatin1(url.toEncoded());
+        if (url.isLocalFile() && cdaudio::mediumPathOfUri(encoded.toStdString()))
+            files << encoded;
     }
     return files;
 }
@@ -54,7 +57,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         auto* drag = static_cast<QDropEvent*>(event);
         // The data of a drag stays what it was when it came in.
         if (event->type() == QEvent::DragEnter)
-            dragged_ = LocalFiles(drag->mimeData());
+            dragged_ = LocalFileUrls(drag->mimeData());
         // Copied, never moved: the files stay where they are.
         if (window_->isEnabled() && !dragged_.isEmpty() &&
             (drag->possibleActions() & Qt::CopyAction)) {

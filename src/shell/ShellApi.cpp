@@ -6,9 +6,7 @@
 #include "framework/TForm.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QPointer>
-#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -125,30 +123,4 @@ bool DragQueryPoint(HDROP drop, TPoint* point) {
 
 void DragFinish(HDROP drop) {
     delete drop;
-}
-
-bool PathCreateFromUrl(const QString& url, QString* path) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || !path)
-        return false;
-    if (parsed.isLocalFile()) {
-        // A file on this machine: no host, or this one's.
-        if (!parsed.host().isEmpty() && parsed.host() != QLatin1String("localhost"))
-            return false;
-        *path = parsed.path(QUrl::FullyDecoded);
-        return !path->isEmpty();
-    }
-    if (parsed.scheme() != QLatin1String("cdda"))
-        return false;
-    // GVfs names the drive as the host, the way its autorun hands it over (cdda://sr1/); others
-    // write the device's path (cdda:///dev/sr1). A path after the host is a track of that drive.
-    if (!parsed.host().isEmpty()) {
-        *path = QStringLiteral("/dev/") + parsed.host();
-        return !parsed.host().contains(u'/');
-    }
-    const QString device = QDir::cleanPath(parsed.path());
-    if (!device.startsWith(QLatin1String("/dev/")))
-        return false;
-    *path = device;
-    return true;
 }

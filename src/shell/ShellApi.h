@@ -49,8 +49,9 @@ bool SetForegroundWindow(TForm* window);
 
 // Files dragged from the desktop onto a window. Once a window accepts them, a drop reaches it as
 // WM_DROPFILES with the drop in wParam, handed over after the drag has ended; the window reads
-// the names with DragQueryFile and frees the drop with DragFinish. Local files only, in their
-// order in the drag.
+// the names with DragQueryFile and frees the drop with DragFinish. The names are the dropped
+// files' file:// URLs, fully encoded (see cdaudio::mediumPathOfUri); files of this machine only,
+// in their order in the drag.
 
 inline constexpr unsigned WM_DROPFILES = 0x0233;
 
@@ -64,7 +65,3 @@ unsigned DragQueryFile(HDROP drop, unsigned file, QString* name);
 // Where the files were let go, in the window's client coordinates.
 bool DragQueryPoint(HDROP drop, TPoint* point);
 void DragFinish(HDROP drop);
-
-// The local name a URL stands for: a file:// URL's file, or the drive a cdda:// URL names
-// (cdda://sr1 and cdda:///dev/sr1 both name /dev/sr1). False for any other URL.
-bool PathCreateFromUrl(const QString& url, QString* path);

@@ -1,8 +1,9 @@
 // qmaru-test-dragsource FILE...: a small window that, pressed with the first mouse button,
 // drags the files as file URLs, offering only to copy them, as a file manager does; so a test
 // drops files on a window through the X server's drag-and-drop protocol (XDND) from a real
-// drag source. Prints the action the drop target took ("copy" or "none") and exits with 0 once
-// the drag has ended.
+// drag source. A FILE that begins with "file:" is a URL, encoded as it is dragged: a name that
+// is not UTF-8 reaches a Qt program's arguments only that way. Prints the action the drop
+// target took ("copy" or "none") and exits with 0 once the drag has ended.
 
 #include <QApplication>
 #include <QDrag>
@@ -27,7 +28,8 @@ protected:
         auto* mime = new QMimeData;
         QList<QUrl> urls;
         for (const QString& file : files_)
-            urls << QUrl::fromLocalFile(file);
+            urls << (file.startsWith(QLatin1String("file:")) ? QUrl::fromEncoded(file.toLatin1())
+                                                             : QUrl::fromLocalFile(file));
         mime->setUrls(urls);
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);

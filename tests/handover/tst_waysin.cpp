@@ -3,10 +3,11 @@
 // the player window from a real drag source (XDND), and MPRIS OpenUri through playerctl. After
 // each: the new disc's first track is heard, the status line and the bus show it, and one
 // program runs; a medium that does not open leaves the old disc playing under one error box
-// that names the file.
+// that names the file. A sheet whose name is not UTF-8 opens by either way.
 
 #include "DiscImage.h"
 #include "PlayerProcess.h"
+#include "RawNamedFile.h"
 #include "SkinFile.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
@@ -25,6 +26,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +50,14 @@ constexpr int kNewFirstTone = 12;
 constexpr int kOldFirstTone = 1;
 
 enum class Way { Drop, OpenUri };
+
+// The new disc's sheet beside a copy of its .bin, under a name that is not UTF-8.
+const QByteArray kLatin1Sheet = "caf\xe9.cue";
+
+// A URI's text: a URL as it is, a path as a file URL.
+QString UriOf(const QString& name) {
+    return name.startsWith(QLatin1String("file:")) ? name : QUrl::fromLocalFile(name).toString();
+}
 
 QVariantMap Metadata() {
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -83,6 +93,7 @@ private:
     QString ShownStatus(const QStringList& candidates);
 
     QTemporaryDir folder_;
+    std::unique_ptr<testsupport::RawNamedFile> latin1Sheet_;
     DiscImage old_{QStringList{"0:30", "0:30", "0:30"}};
     std::unique_ptr<DiscImage> new_;
     std::unique_ptr<PlayerProcess> player_;
@@ -106,6 +117,13 @@ void TestWaysIn::initTestCase() {
     new_ = std::make_unique<DiscImage>(
         DiscImage::Layout{{"0:30", "0:30"}, 0, 0, -1, texts, {"--tones", "1500,1600"}});
     QVERIFY2(new_->isValid(), qPrintable(new_->error()));
+    // Beside a .bin of its own, so the new disc's folder still holds one disc.
+    QVERIFY(QFile::copy(new_->binPath(), folder_.filePath(QFileInfo(new_->binPath()).fileName())));
+    QFile sheet(new_->cuePath());
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    latin1Sheet_ = std::make_unique<testsupport::RawNamedFile>(
+        QFile::encodeName(folder_.path()) + '/' + kLatin1Sheet, sheet.readAll());
+    QVERIFY(latin1Sheet_->isValid());
     QFile damaged(folder_.filePath(QStringLiteral("damaged.cue")));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write("FILE \"none.bin\" BINARY\n  TRACK 01 AUDIO\n");
@@ -202,14 +220,18 @@ QString TestWaysIn::ShownStatus(const QStringList& candidates) {
 
 void TestWaysIn::waysIn_data() {
     QTest::addColumn<Way>("way");
-    QTest::addColumn<QStringList>("names"); // "new", "new folder", or a file in the test's folder
+    // "new", "new folder", "Latin-1" (the new disc's sheet of that name, as its encoded URL), or
+    // a file in the test's folder
+    QTest::addColumn<QStringList>("names");
     QTest::addColumn<bool>("opens");
     QTest::newRow("drop, a cue sheet") << Way::Drop << QStringList{"new"} << true;
     QTest::newRow("drop, the folder of a disc") << Way::Drop << QStringList{"new folder"} << true;
     QTest::newRow("drop, several files: the first that opens")
         << Way::Drop << QStringList{"notes.txt", "new"} << true;
+    QTest::newRow("drop, a Latin-1 file name") << Way::Drop << QStringList{"Latin-1"} << true;
     QTest::newRow("drop, a damaged sheet") << Way::Drop << QStringList{"damaged.cue"} << false;
     QTest::newRow("OpenUri, a cue sheet") << Way::OpenUri << QStringList{"new"} << true;
+    QTest::newRow("OpenUri, a Latin-1 file name") << Way::OpenUri << QStringList{"Latin-1"} << true;
     QTest::newRow("OpenUri, a damaged sheet")
         << Way::OpenUri << QStringList{"damaged.cue"} << false;
     QTest::newRow("OpenUri, no such file") << Way::OpenUri << QStringList{"gone.cue"} << false;
@@ -224,13 +246,15 @@ void TestWaysIn::waysIn() {
             name = new_->cuePath();
         else if (name == QStringLiteral("new folder"))
             name = new_->dirPath();
+        else if (name == QStringLiteral("Latin-1"))
+            name = QString::fromLatin1(latin1Sheet_->url());
         else
             name = folder_.filePath(name);
     }
     if (way == Way::Drop)
         QVERIFY(Drop(names));
     else
-        QVERIFY(OpenUri(QUrl::fromLocalFile(names.at(0)).toString()));
+        QVERIFY(OpenUri(UriOf(names.at(0))));
 
     if (opens) {
         QVERIFY(Hears(kNewFirstTone));
