@@ -4,6 +4,7 @@
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
+#include "RawNamedFile.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "activation/ApplicationService.h"
@@ -100,15 +101,24 @@ void TestApplicationService::unknownActionIsAnError() {
 
 void TestApplicationService::openPutsTheDiscInThePlayer_data() {
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("a cue sheet") << false;
-    QTest::newRow("a damaged cue sheet") << true;
+    QTest::addColumn<bool>("latin1"); // the sheet's name is Latin-1, not UTF-8
+    QTest::newRow("a cue sheet") << false << false;
+    QTest::newRow("a cue sheet with a Latin-1 name") << false << true;
+    QTest::newRow("a damaged cue sheet") << true << false;
 }
 
 // The old disc plays its track 2; the new one is 7 s long where the old one's tracks last 20 s.
 void TestApplicationService::openPutsTheDiscInThePlayer() {
     QFETCH(bool, damaged);
+    QFETCH(bool, latin1);
     const testsupport::DiscImage fresh(QStringList{"0:07", "0:20"});
     QVERIFY2(fresh.isValid(), qPrintable(fresh.error()));
+    QFile freshSheet(fresh.cuePath());
+    QVERIFY(freshSheet.open(QIODevice::ReadOnly));
+    // Beside its .bin, which the sheet names by a relative name.
+    const testsupport::RawNamedFile latin1Sheet(QFile::encodeName(fresh.dirPath()) + "/caf\xe9.cue",
+                                                freshSheet.readAll());
+    QVERIFY(latin1Sheet.isValid());
     const QString sheet = folder_.filePath(QStringLiteral("damaged.cue"));
     QFile file(sheet);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -118,11 +128,16 @@ void TestApplicationService::openPutsTheDiscInThePlayer() {
     Form1->SpeedButton_PlayClick(Form1->SpeedButton_Play);
     Form1->SpeedButton_NextClick(Form1->SpeedButton_Next);
     QVERIFY(probe_->waitForTrack(2, 5000));
+    // The old disc's own line first: the Load above left "Track 1  Time 0:0" on it until a tick,
+    // which the new disc's line below would be taken for.
+    QTRY_VERIFY(Form1->Label_Window->Caption().startsWith(QStringLiteral("Track 2  Time ")));
 
     ErrorBoxWatcher boxes;
     const QString medium = damaged ? sheet : fresh.cuePath();
-    const Outcome launch =
-        GApplication({"launch", "io.github.qmaru", QUrl::fromLocalFile(medium).toString()});
+    // gapplication takes a URI as it is; a Latin-1 name could not pass as a path through QProcess.
+    const QString uri =
+        latin1 ? QString::fromLatin1(latin1Sheet.url()) : QUrl::fromLocalFile(medium).toString();
+    const Outcome launch = GApplication({"launch", "io.github.qmaru", uri});
     QCOMPARE(launch.code, 0);
     if (damaged) {
         QTRY_COMPARE(boxes.Count(), 1);
