@@ -7,7 +7,6 @@
 #include "cdaudio/media/rip/RipMedium.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 namespace cdaudio {
@@ -65,13 +64,10 @@ const MediumKind* kindOf(const InputFile& file) {
 
 std::unique_ptr<Medium> openNamed(const std::string& path, Text& error) {
     const InputFile file = InputFile::open(path);
-    if (!file && (file.error() == ENOENT || file.error() == ENOTDIR))
+    if (!file.exists())
         return refuse(error,
                       QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": no such drive or file."),
                       path);
-    if (!file)
-        return refuse(error, QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": %2."), path,
-                      {Text::asIs(std::strerror(file.error()))});
     if (const MediumKind* kind = kindOf(file))
         return kind->open(file, error);
     if (!file.isRegular())
@@ -80,6 +76,9 @@ std::unique_ptr<Medium> openNamed(const std::string& path, Text& error) {
             QT_TRANSLATE_NOOP(
                 "cdaudio", "Cannot open \"%1\": it is neither a CD drive nor a disc image file."),
             path);
+    if (!file.isOpen())
+        return refuse(error, QT_TRANSLATE_NOOP("cdaudio", "Cannot open \"%1\": %2."), path,
+                      {Text::asIs(std::strerror(file.error()))});
     if (const Text format = EmbeddedSheet::soundFormat(file); !format.empty())
         return refuse(error,
                       QT_TRANSLATE_NOOP("cdaudio",

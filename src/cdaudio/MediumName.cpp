@@ -80,16 +80,16 @@ bool isDriveName(std::string_view host) {
     return host.find_first_not_of('.') != std::string_view::npos;
 }
 
-// An absolute path with "." and "..", doubled and trailing slashes resolved, as QDir does.
+// An absolute path with "." and "..", doubled and trailing slashes resolved, as QDir does: a
+// ".." above the root stays, so "/../dev/sr1" is no device's path.
 std::string cleaned(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t at = 0;
     while (at < path.size()) {
         const std::size_t end = std::min(path.find('/', at), path.size());
         const std::string_view part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
@@ -102,32 +102,46 @@ std::string cleaned(std::string_view path) {
 }
 
 struct Parts {
+    bool valid = true;
     std::optional<std::string_view> host; // none without "//"
     std::string_view path;                // still escaped
 };
 
-// What follows the scheme's colon, up to a query or a fragment.
+// What follows the scheme's colon, up to a query or a fragment. A user or a port in the
+// authority says nothing of a file or a drive here and is left out, as URL parsers do; a port
+// that is no number makes no URL.
 Parts split(std::string_view rest) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     if (!rest.starts_with(kAuthorityMark))
-        return {std::nullopt, rest};
+        return {true, std::nullopt, rest};
     rest.remove_prefix(kAuthorityMark.size());
     const std::size_t slash = std::min(rest.find('/'), rest.size());
-    return {rest.substr(0, slash), rest.substr(slash)};
+    std::string_view host = rest.substr(0, slash);
+    if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
+        host.remove_prefix(at + 1);
+    bool valid = true;
+    if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view port = host.substr(colon + 1);
+        valid = port.find_first_not_of("0123456789") == std::string_view::npos;
+        host = host.substr(0, colon);
+    }
+    return {valid, host, rest.substr(slash)};
 }
 
+// A file of this machine; a name without a host may be relative ("file:a.cue"), as it was
+// always taken.
 std::optional<std::string> fileOf(const Parts& parts) {
-    if (parts.host && !isThisMachine(*parts.host))
+    if (!parts.valid || (parts.host && !isThisMachine(*parts.host)))
         return std::nullopt;
     std::optional<std::string> path = percentDecoded(parts.path);
-    if (!path || !path->starts_with('/'))
+    if (!path || path->empty())
         return std::nullopt;
     return path;
 }
 
 std::optional<std::string> driveOf(const Parts& parts) {
     const std::optional<std::string> path = percentDecoded(parts.path);
-    if (!path)
+    if (!parts.valid || !path)
         return std::nullopt;
     // GVfs names the drive as the host, as its autorun hands it over (cdda://sr1/); a path
     // after it is a track of that drive. Others write the device's path (cdda:///dev/sr1).

@@ -4,6 +4,7 @@
 #include "DiscTime.h"
 #include "ErrorText.h"
 #include "NotifyEvent.h"
+#include "cdaudio/MediumName.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -87,7 +88,10 @@ std::unique_ptr<cdaudio::Player> OpenPlayer(const QString& element, bool useTest
         },
         kOpenDeadline);
     if (!opened) {
-        *error = OpenUnanswered(element, kOpenDeadline.count());
+        // The box names the file or drive, as the driver's own texts do, not the URL it came by.
+        const std::optional<std::string> path = cdaudio::mediumPathOf(element.toStdString());
+        *error =
+            OpenUnanswered(path ? QString::fromStdString(*path) : element, kOpenDeadline.count());
         return nullptr;
     }
     if (!opened->player) {

@@ -8,15 +8,21 @@
 #include "cdaudio/OpenMedium.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,13 +55,46 @@ bool finishesAtOnce(const std::function<void()>& work, const QStringList& fifos)
         QTest::qWait(10);
     const bool finished = done;
     // Each writer that comes and goes lets one blocked open() return; the work may open again.
+    const QDeadlineTimer release(kBoundMs);
     while (!done) {
+        if (release.hasExpired())
+            qFatal("a stalled open was not let go: it waits for something that is no FIFO");
         for (const QString& fifo : fifos)
             ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
         QTest::qWait(10);
     }
     worker.join();
     return finished;
+}
+
+// The descriptors the process has open.
+QSet<int> openDescriptors() {
+    QSet<int> fds;
+    const QDir folder(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::System))
+        fds.insert(name.toInt());
+    return fds;
+}
+
+// What a descriptor is, as the kernel names it ("anon_inode:inotify", a file's path).
+QString descriptorTarget(int fd) {
+    std::array<char, 256> target{};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
+    return length < 0 ? QString() : QString::fromLocal8Bit(target.data(), length);
+}
+
+bool makeSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || std::size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd); // the socket's name stays
+    return bound;
 }
 
 } // namespace
@@ -111,10 +150,23 @@ void TestKinds::initTestCase() {
     QVERIFY(QFile::copy(image_->binPath(), scratch_.filePath("beside.bin")));
     QVERIFY(writeBytes(scratch_.filePath("piped.cue"),
                        "FILE \"pipe.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"));
-    for (const char* fifo : {"fifo.cue", "beside.cue", "pipe.bin"}) {
+    QVERIFY(writeBytes(scratch_.filePath("piped.toc"),
+                       "CD_DA\nTRACK AUDIO\nFILE \"" +
+                           QFile::encodeName(scratch_.filePath("pipe.bin")) + "\" 0\n"));
+    QVERIFY(writeBytes(scratch_.filePath("cdrdao_toc"),
+                       "CD_DA\nTRACK AUDIO\nFILE \"" + bin + "\" 0 00:02:00\n"));
+    // What other kinds are named as: each by what it holds.
+    QVERIFY(QFile::copy(flac_->dirPath() + "/disc.flac", scratch_.filePath("flac.toc")));
+    QVERIFY(QFile::copy(image_->cuePath(), image_->dirPath() + "/sheet.nrg"));
+    QVERIFY(makeSocket(scratch_.filePath("socket")));
+    // libsndfile looks for a file it does not know as a Mac resource fork, "._" in the working
+    // folder among them: a FIFO there must hold nothing up.
+    QVERIFY(QDir::setCurrent(scratch_.path()));
+    for (const char* fifo : {"fifo.cue", "beside.cue", "pipe.bin", "._"}) {
         QVERIFY(makeFifo(scratch_.filePath(fifo)));
         fifos_ << scratch_.filePath(fifo);
     }
+    QTest::qWait(1); // the event loop's own descriptors, before any row counts them
 }
 
 QString TestKinds::pathOf(const QString& fixture) const {
@@ -126,6 +178,8 @@ QString TestKinds::pathOf(const QString& fixture) const {
         return image_->dirPath();
     if (fixture == "image sheet.txt")
         return image_->dirPath() + "/sheet.txt";
+    if (fixture == "image sheet.nrg")
+        return image_->dirPath() + "/sheet.nrg";
     if (fixture == "flac")
         return flac_->dirPath() + "/disc.flac";
     if (fixture == "wav")
@@ -161,10 +215,22 @@ void TestKinds::kinds_data() {
                              << "drive" << 2 << "";
     QTest::newRow("a cdrdao .toc") << "disc.toc"
                                    << "disc image through libcdio" << 2 << "";
+    QTest::newRow("a cdrdao TOC named as libcdio takes it")
+        << "cdrdao_toc"
+        << "disc image through libcdio" << 1 << "";
+    QTest::newRow("a FLAC named .toc")
+        << "flac.toc"
+        << "sound file, with its own sheet or as one track" << 2 << "";
+    QTest::newRow("a cue sheet named .nrg") << "image sheet.nrg"
+                                            << "cue sheet" << 2 << "";
     QTest::newRow("a text file") << "notes.txt"
                                  << "" << 0 << "as a CD drive or disc image";
     QTest::newRow("a character device") << "/dev/null"
                                         << "" << 0 << "neither a CD drive nor a disc image file";
+    QTest::newRow("a terminal") << "/dev/tty"
+                                << "" << 0 << "neither a CD drive nor a disc image file";
+    QTest::newRow("a socket") << "socket"
+                              << "" << 0 << "neither a CD drive nor a disc image file";
     // Each would hold a blocking open() until a writer comes.
     QTest::newRow("a FIFO, named") << "fifo.cue"
                                    << "" << 0 << "neither a CD drive nor a disc image file";
@@ -173,6 +239,9 @@ void TestKinds::kinds_data() {
     QTest::newRow("a FIFO as the file a sheet names")
         << "piped.cue"
         << "cue sheet" << 0 << "\"pipe.bin\" it names is a pipe";
+    QTest::newRow("a FIFO as the file a TOC file names")
+        << "piped.toc"
+        << "disc image through libcdio" << 0 << "pipe.bin\" it names is a pipe";
 }
 
 void TestKinds::kinds() {
@@ -181,6 +250,7 @@ void TestKinds::kinds() {
     QFETCH(int, tracks);
     QFETCH(QString, refusal);
     const std::string path = QFile::encodeName(pathOf(fixture)).toStdString();
+    const QSet<int> descriptors = openDescriptors();
 
     std::string found = "(none)";
     std::unique_ptr<Medium> medium;
@@ -199,12 +269,19 @@ void TestKinds::kinds() {
         const QString text = QString::fromStdString(error);
         QVERIFY2(text.contains(refusal), qPrintable(text));
         QVERIFY2(text.contains(QString::fromStdString(path)), qPrintable(text));
+        // Nothing closed twice, nothing left open.
+        QCOMPARE(openDescriptors(), descriptors);
         return;
     }
     QVERIFY2(medium, error.c_str());
     const auto toc = medium->readToc();
     QVERIFY(toc);
     QCOMPARE(int(toc->tracks.size()), tracks);
+    // A disc that is files hears of their changes through its own inotify descriptor.
+    if (!medium->files().empty())
+        QCOMPARE(descriptorTarget(medium->changeFd()), QStringLiteral("anon_inode:inotify"));
+    medium.reset();
+    QCOMPARE(openDescriptors(), descriptors);
 }
 
 void TestKinds::replacedByFifo_data() {

@@ -116,9 +116,12 @@ void TestMediumName::pathOf_data() {
          "/srv/a.toc");
     both("another host", "file://nas/srv/a.cue", Refused);
     both("a host that begins with this machine's name", "file://" + kHost + "x/srv/a.cue", Refused);
-    both("this machine with a port", "file://localhost:80/srv/a.toc", Refused);
-    both("this machine with a user", "file://u@localhost/srv/a.toc", Refused);
-    both("a relative path", "file:a.cue", Refused);
+    // A user and a port mean nothing for a file, and were always left out.
+    both("this machine with a port", "file://localhost:80/srv/a.toc", "/srv/a.toc");
+    both("this machine with a user", "file://u@localhost/srv/a.toc", "/srv/a.toc");
+    both("another host with a user", "file://localhost@nas/srv/a.toc", Refused);
+    both("a port that is no number", "file://localhost:x/srv/a.toc", Refused);
+    both("a relative path", "file:a.cue", "a.cue");
     both("no path", "file://", Refused);
     both("localhost, no path", "file://localhost", Refused);
     both("the scheme alone", "file:", Refused);
@@ -133,8 +136,9 @@ void TestMediumName::pathOf_data() {
     both("GVfs: a track of the drive", "cdda://sr1/Track%203.wav", "/dev/sr1");
     both("the drive in capitals", "CDDA://SR1", "/dev/sr1");
     both("the drive with a query", "cdda://sr1?track=3", "/dev/sr1");
-    both("the drive with a port", "cdda://sr1:80", Refused);
-    both("the drive with a user", "cdda://u@sr1", Refused);
+    both("the drive with a port", "cdda://sr1:80", "/dev/sr1");
+    both("the drive with a user", "cdda://u@sr1", "/dev/sr1");
+    both("the drive with a port that is no number", "cdda://sr1:x", Refused);
     both("the drive as ..", "cdda://../", Refused);
     both("a track with a broken escape", "cdda://sr1/Track%2", Refused);
     both("the device's path", "cdda:///dev/sr1", "/dev/sr1");
@@ -142,6 +146,7 @@ void TestMediumName::pathOf_data() {
     both("the device's path, escaped", "cdda:///dev/sr%31", "/dev/sr1");
     both("the device's path, not cleaned", "cdda:///dev/../dev/./cdrom//", "/dev/cdrom");
     both("a path out of /dev", "cdda:///dev/../etc/passwd", Refused);
+    both("a path above the root", "cdda:///../dev/sr1", Refused);
     both("/dev itself", "cdda:///dev/", Refused);
     both("a path outside /dev", "cdda:///home/u/a.cue", Refused);
     both("a relative device path", "cdda:dev/sr1", Refused);

@@ -5,12 +5,31 @@
 #include <unistd.h>
 
 namespace cdaudio {
+namespace {
+
+bool isOpenable(mode_t mode) {
+    return S_ISREG(mode) || S_ISDIR(mode) || S_ISBLK(mode);
+}
+
+} // namespace
 
 InputFile InputFile::open(const std::string& path) {
     InputFile file;
     file.path_ = path;
+    if (::stat(path.c_str(), &file.status_) != 0) {
+        file.error_ = errno;
+        return file;
+    }
+    file.exists_ = true;
+    if (!isOpenable(file.status_.st_mode))
+        return file;
     file.fd_.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.fd_ || ::fstat(file.fd_.get(), &file.status_) != 0) {
+    if (!file.fd_) {
+        file.error_ = errno;
+        return file;
+    }
+    // What was opened, which need not be what stat() saw a moment before.
+    if (::fstat(file.fd_.get(), &file.status_) != 0 || !isOpenable(file.status_.st_mode)) {
         file.error_ = errno;
         file.fd_.reset();
     }
@@ -19,7 +38,7 @@ InputFile InputFile::open(const std::string& path) {
 
 std::string InputFile::read(std::size_t max, std::int64_t offset) const {
     std::string bytes;
-    if (!isRegular())
+    if (!isOpen() || !isRegular())
         return bytes;
     bytes.resize(max);
     std::size_t got = 0;
@@ -33,6 +52,12 @@ std::string InputFile::read(std::size_t max, std::int64_t offset) const {
     }
     bytes.resize(got);
     return bytes;
+}
+
+Text notAFile(const std::string& name) {
+    return Text(
+        QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is a pipe, a socket or a device"),
+        {Text::asIs(name)});
 }
 
 } // namespace cdaudio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdaudio/base/Text.h"
 #include "cdaudio/base/UniqueFd.h"
 
 #include <cstddef>
@@ -9,34 +10,42 @@
 
 namespace cdaudio {
 
-// A file opened for reading with O_NONBLOCK|O_NOCTTY, so that open() returns at once whatever
-// the name is (a FIFO with no writer, a terminal, a drive with no disc) and fstat() tells what
-// it is before anything reads it; libraries then read the descriptor, not the name. Every file
-// the driver reads a disc from is opened this way. Move-only.
+// A name looked at with stat(), which never blocks, and opened for reading only where it is a
+// regular file, a folder or a block device, with O_NONBLOCK|O_NOCTTY, so that a drive without a
+// disc answers at once and a name swapped for a FIFO in between is opened without waiting for a
+// writer; fstat() then tells what was opened. A FIFO, a socket or a character device is never
+// opened at all (opening a serial port or a watchdog does something). The driver reads every
+// file a disc is made of through one of these, the libraries reading its descriptor; what
+// libcdio opens by name is checked through one first. Move-only.
 class InputFile {
 public:
-    // Never blocks; an empty InputFile, with the open's errno in error(), where it fails.
     static InputFile open(const std::string& path);
 
-    explicit operator bool() const noexcept { return static_cast<bool>(fd_); }
     const std::string& path() const noexcept { return path_; }
-    int fd() const noexcept { return fd_.get(); }
-    int error() const noexcept { return error_; }
+    bool exists() const noexcept { return exists_; } // stat() found it
+    bool isOpen() const noexcept { return static_cast<bool>(fd_); }
+    int fd() const noexcept { return fd_.get(); } // -1 where it is not open
+    int error() const noexcept { return error_; } // errno of the stat() or open() that failed
 
-    bool isRegular() const noexcept { return *this && S_ISREG(status_.st_mode); }
-    bool isFolder() const noexcept { return *this && S_ISDIR(status_.st_mode); }
-    bool isBlockDevice() const noexcept { return *this && S_ISBLK(status_.st_mode); }
+    bool isRegular() const noexcept { return exists_ && S_ISREG(status_.st_mode); }
+    bool isFolder() const noexcept { return exists_ && S_ISDIR(status_.st_mode); }
+    bool isBlockDevice() const noexcept { return exists_ && S_ISBLK(status_.st_mode); }
     std::int64_t size() const noexcept { return static_cast<std::int64_t>(status_.st_size); }
 
-    // Up to `max` bytes from `offset` of a regular file, leaving the descriptor's own offset
-    // where it is (libsndfile takes that as the file's start); fewer at its end, none on error.
+    // Up to `max` bytes from `offset` of a regular file that is open, leaving the descriptor's
+    // own offset where it is; fewer at its end, none on error.
     std::string read(std::size_t max, std::int64_t offset = 0) const;
 
 private:
     std::string path_;
+    bool exists_ = false;
+    struct stat status_ {};
     UniqueFd fd_;
     int error_ = 0;
-    struct stat status_ {};
 };
+
+// Why a file that a sheet or a TOC file names, there as a FIFO, a socket or a device, is refused;
+// `name` as the sheet writes it.
+Text notAFile(const std::string& name);
 
 } // namespace cdaudio

@@ -13,7 +13,8 @@ namespace cdaudio {
 // file's (Medium.h, FileDoor).
 class ImageMedium final : public Medium {
 public:
-    // A regular file named .toc, or one libcdio reads as a Nero image.
+    // A regular file named as libcdio names cdrdao's TOC files ("disc.toc"), or one it reads as
+    // a Nero image.
     static const MediumKind kKind;
 
     // Takes an already opened image, so that opening errors are reported by the caller.

@@ -91,10 +91,13 @@ bool startsWith(const std::string& text, const char* prefix) {
 } // namespace
 
 bool CueSheetText::read(const InputFile& file, std::string& utf8, Text& problem) {
-    if (!file.isRegular()) {
-        problem = file ? Text(QT_TRANSLATE_NOOP("cdaudio", "it is not a text file"))
-                       : Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read (%1)"),
-                              {Text::asIs(std::strerror(file.error()))});
+    if (file.exists() && !file.isRegular()) {
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it is not a text file"));
+        return false;
+    }
+    if (!file.isOpen()) {
+        problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read (%1)"),
+                       {Text::asIs(std::strerror(file.error()))});
         return false;
     }
     // One byte more than a sheet may have tells a larger file from one just that large.

@@ -87,7 +87,7 @@ Text EmbeddedSheet::soundFormat(const InputFile& input) {
 
 bool EmbeddedSheet::read(const InputFile& file, std::vector<Sheet>& sheets, Text& problem) {
     sheets.clear();
-    if (!SoundFile::open(InputFile::open(file.path()), SoundFile::Kind::Decoded, problem))
+    if (!SoundFile::open(file, SoundFile::Kind::Decoded, problem))
         return false;
     if (const FlacMetadata flac = FlacMetadata::read(file); flac.isFlac()) {
         // A sheet that cannot be had is the first one's problem only where no other is left.

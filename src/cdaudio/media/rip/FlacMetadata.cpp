@@ -46,7 +46,7 @@ void ignore(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {
 
 FlacMetadata FlacMetadata::read(const InputFile& file) {
     FlacMetadata metadata;
-    if (!file.isRegular())
+    if (!file.isOpen() || !file.isRegular())
         return metadata;
     const Decoder decoder(FLAC__stream_decoder_new());
     // The decoder closes its stream; the file keeps its own descriptor.

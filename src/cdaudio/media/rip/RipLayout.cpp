@@ -171,15 +171,10 @@ private:
     bool openFile(std::size_t f, const std::string& where) {
         const auto& file = outline_.files[f];
         const Text name = Text::asIs(file.name);
-        InputFile input = InputFile::open(where);
-        if (!input && (input.error() == ENOENT || input.error() == ENOTDIR))
+        const InputFile input = InputFile::open(where);
+        if (!input.exists())
             return fail(
                 Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is missing"), {name}),
-                false);
-        if (!input)
-            return fail(
-                Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names cannot be read (%2)"),
-                     {name, Text::asIs(std::strerror(input.error()))}),
                 false);
         if (input.isFolder())
             return fail(
@@ -187,10 +182,11 @@ private:
                 false);
         // A FIFO, a terminal or a device would hold the reader for good.
         if (!input.isRegular())
+            return fail(notAFile(file.name), false);
+        if (!input.isOpen())
             return fail(
-                Text(QT_TRANSLATE_NOOP("cdaudio",
-                                       "the file \"%1\" it names is a pipe, a socket or a device"),
-                     {name}),
+                Text(QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names cannot be read (%2)"),
+                     {name, Text::asIs(std::strerror(input.error()))}),
                 false);
 
         int block = 0;
@@ -212,7 +208,7 @@ private:
                           : file.type == "BINARY" ? SoundFile::Kind::RawLittleEndian
                                                   : SoundFile::Kind::RawBigEndian;
         Text why;
-        SoundFile sound = SoundFile::open(std::move(input), kind, why);
+        SoundFile sound = SoundFile::open(input, kind, why);
         if (!sound)
             return fail(embedded_ ? why
                                   : Text(QT_TRANSLATE_NOOP("cdaudio", "\"%1\": %2"),

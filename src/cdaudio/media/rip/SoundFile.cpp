@@ -3,7 +3,10 @@
 #include "cdaudio/base/Types.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace cdaudio {
@@ -57,16 +60,60 @@ bool sixteenBit(int format) {
     }
 }
 
-} // namespace
+constexpr std::size_t kMagicBytes = 12;
 
-SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info) {
-    // libsndfile takes the descriptor's offset as the file's start.
-    if (!file.isRegular() || ::lseek(file.fd(), 0, SEEK_SET) != 0)
-        return nullptr;
-    return sf_open_fd(file.fd(), SFM_READ, &info, SF_FALSE);
+// The first bytes of the formats libsndfile reads that rips come in, as libsndfile itself tells
+// them: WAV (RIFF, RIFX or RF64 holding WAVE; Wave64), AIFF, FLAC, Ogg (Vorbis, Opus), CAF, AU,
+// and MP3 (a tag, or a frame's sync).
+bool looksLikeSound(const std::string& head) {
+    if (head.size() < kMagicBytes)
+        return false;
+    const std::string_view bytes(head);
+    const std::string_view form = bytes.substr(8, 4);
+    for (const char* container : {"RIFF", "RIFX", "RF64"})
+        if (bytes.starts_with(container) && form == "WAVE")
+            return true;
+    if (bytes.starts_with("FORM") && (form == "AIFF" || form == "AIFC"))
+        return true;
+    for (const char* magic : {"riff", "fLaC", "OggS", "caff", ".snd", "dns.", "ID3"})
+        if (bytes.starts_with(magic))
+            return true;
+    const auto first = static_cast<unsigned char>(head[0]);
+    const auto second = static_cast<unsigned char>(head[1]);
+    return first == 0xff && (second & 0xe0) == 0xe0;
 }
 
-SoundFile SoundFile::open(InputFile input, Kind kind, Text& problem) {
+} // namespace
+
+SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info, const char** why) {
+    const auto failed = [why](const char* reason) -> SNDFILE* {
+        if (why)
+            *why = reason;
+        return nullptr;
+    };
+    if (!file.isOpen())
+        return failed(std::strerror(file.error()));
+    if (!file.isRegular())
+        return failed(std::strerror(EINVAL));
+    // A format libsndfile does not know it takes for a Mac resource fork and looks for one by
+    // name ("._", ".AppleDouble/") with a blocking open(): only what starts as one of the
+    // formats rips come in reaches it. Raw audio is never guessed at.
+    if (info.format == 0 && !looksLikeSound(file.read(kMagicBytes)))
+        return failed(sf_error_number(SF_ERR_UNRECOGNISED_FORMAT));
+    // libsndfile may close the descriptor it fails on even where told not to, so it gets a copy
+    // of its own; it takes the copy's offset as the file's start.
+    const int copy = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return failed(std::strerror(errno));
+    if (::lseek(copy, 0, SEEK_SET) != 0) {
+        ::close(copy);
+        return failed(std::strerror(errno));
+    }
+    SNDFILE* sound = sf_open_fd(copy, SFM_READ, &info, SF_TRUE);
+    return sound ? sound : failed(sf_strerror(nullptr));
+}
+
+SoundFile SoundFile::open(const InputFile& input, Kind kind, Text& problem) {
     SF_INFO info{};
     if (kind != Kind::Decoded) {
         info.samplerate = kSampleRate;
@@ -75,11 +122,11 @@ SoundFile SoundFile::open(InputFile input, Kind kind, Text& problem) {
                       (kind == Kind::RawLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
     }
     SoundFile file;
-    file.input_ = std::move(input);
-    file.file_.reset(openSoundFile(file.input_, info));
+    const char* why = nullptr;
+    file.file_.reset(openSoundFile(input, info, &why));
     if (!file.file_) {
         problem = Text(QT_TRANSLATE_NOOP("cdaudio", "it cannot be read as audio (%1)"),
-                       {Text::asIs(sf_strerror(nullptr))});
+                       {Text::asIs(why)});
         return {};
     }
     if (info.samplerate != kSampleRate || info.channels != kChannels || !sixteenBit(info.format)) {

@@ -11,14 +11,14 @@
 namespace cdaudio {
 
 // One audio file of a rip, read through libsndfile as CD audio (s16 stereo at 44100 Hz).
-// Owns its SNDFILE and the descriptor libsndfile reads. Move-only.
+// Owns its SNDFILE, which reads a descriptor of its own. Move-only.
 class SoundFile {
 public:
     enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
 
-    // Reads `file` (a regular one); empty with why not in `problem` (naming no file) when it
-    // cannot be read or is not 44.1 kHz 16-bit stereo.
-    static SoundFile open(InputFile file, Kind kind, Text& problem);
+    // Reads `file` (a regular one, open); empty with why not in `problem` (naming no file) when
+    // it cannot be read or is not 44.1 kHz 16-bit stereo.
+    static SoundFile open(const InputFile& file, Kind kind, Text& problem);
 
     explicit operator bool() const noexcept { return static_cast<bool>(file_); }
     std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
@@ -28,14 +28,14 @@ public:
     bool read(std::int64_t first, std::int64_t count, std::int16_t* out);
 
 private:
-    InputFile input_; // before file_: closed after libsndfile is done with it
     UniqueHandle<SNDFILE*, sf_close> file_;
     std::int64_t sampleFrames_ = 0;
     std::int64_t cursor_ = -1; // where the next read goes on without a seek; -1 unknown
 };
 
-// libsndfile on `file`'s descriptor (a regular file's; the descriptor stays open), or nullptr.
-// `info` as sf_open takes it.
-SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info);
+// libsndfile on a copy of `file`'s descriptor, which the SNDFILE owns; nullptr, with why not in
+// `why` where given, when `file` is no open regular file or libsndfile cannot read it. `info` as
+// sf_open takes it (a zero format: libsndfile tells it).
+SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info, const char** why = nullptr);
 
 } // namespace cdaudio
