@@ -109,6 +109,7 @@ private slots:
     void damagedImage_data();
     void damagedImage();
     void noDrive();
+    void imageDoor_data();
     void imageDoor();
     void imageReplacedWhileClosed();
     void imageChangeEvents_data();
@@ -246,11 +247,31 @@ void TestMedium::noDrive() {
     QVERIFY2(QString::fromStdString(error).contains("No CD drive found"), error.c_str());
 }
 
+void TestMedium::imageDoor_data() {
+    QTest::addColumn<bool>("toc"); // a cdrdao TOC file over the image's .bin, not its sheet
+    QTest::addColumn<int>("tracks");
+    QTest::newRow("a cue sheet") << false << 3;
+    QTest::newRow("a cdrdao TOC file") << true << 2;
+}
+
 void TestMedium::imageDoor() {
+    QFETCH(bool, toc);
+    QFETCH(int, tracks);
     const DiscImage image(DiscImage::Layout{{"2", "2"}, 0, 2, -1, {}});
     QVERIFY2(image.isValid(), qPrintable(image.error()));
+    QString name = image.cuePath();
+    if (toc) {
+        // Its two audio tracks, the name as libcdio takes it.
+        name = image.dirPath() + "/disc.toc";
+        const QByteArray bin = QFile::encodeName(image.binPath());
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("CD_DA\nTRACK AUDIO\nFILE \"" + bin + "\" 0 00:02:00\nTRACK AUDIO\nFILE \"" +
+                   bin + "\" 00:02:00 00:02:00\n");
+    }
     std::string error;
-    Player player(openMedium(image.cuePath().toStdString(), &error));
+    Player player(openMedium(QFile::encodeName(name).toStdString(), &error));
+    QVERIFY2(player.toc(), error.c_str());
     QCOMPARE(player.mode(), Mode::Stopped);
     QVERIFY(player.canEject());
     QCOMPARE(player.seek(100), Result::Ok);
@@ -264,10 +285,10 @@ void TestMedium::imageDoor() {
     QTest::qWait(1200);
     QCOMPARE(player.mode(), Mode::Open);
 
-    QVERIFY(bumpMtime(image.cuePath()));
+    QVERIFY(bumpMtime(name));
     QTRY_COMPARE_WITH_TIMEOUT(player.mode(), Mode::Stopped, 5000);
     QVERIFY(player.toc());
-    QCOMPARE(player.toc()->tracks.size(), std::size_t{3});
+    QCOMPARE(int(player.toc()->tracks.size()), tracks);
     QCOMPARE(player.position(), 0);
 }
 
