@@ -50,7 +50,7 @@ std::string namedNonFile(const InputFile& toc) {
         if (start == std::string_view::npos)
             continue;
         const std::size_t stop = std::min(rest.find_first_of("\"\t\r", start), rest.size());
-        const std::string name(rest.substr(start, stop - start));
+        std::string name(rest.substr(start, stop - start));
         if (const InputFile named = InputFile::open(name); named.exists() && !named.isRegular())
             return name;
     }

@@ -62,21 +62,21 @@ bool blockSheet(const FLAC__StreamMetadata_CueSheet& block, std::string& utf8, T
 
 } // namespace
 
-bool EmbeddedSheet::isSoundFile(const InputFile& input) {
-    if (FlacMetadata::read(input).isFlac())
+bool EmbeddedSheet::isSoundFile(const InputFile& file) {
+    if (FlacMetadata::read(file).isFlac())
         return true;
     SF_INFO info{};
-    const SoundHandle file(openSoundFile(input, info));
-    if (!file)
+    const SoundHandle sound(openSoundFile(file, info));
+    if (!sound)
         return false;
     const int major = info.format & SF_FORMAT_TYPEMASK;
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
-Text EmbeddedSheet::soundFormat(const InputFile& input) {
+Text EmbeddedSheet::soundFormat(const InputFile& file) {
     SF_INFO info{};
-    const SoundHandle file(openSoundFile(input, info));
-    if (!file)
+    const SoundHandle sound(openSoundFile(file, info));
+    if (!sound)
         return {};
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;

@@ -16,9 +16,9 @@ class SoundFile {
 public:
     enum class Kind { Decoded, RawLittleEndian, RawBigEndian }; // WAVE/FLAC/...; BINARY; MOTOROLA
 
-    // Reads `file` (a regular one, open); empty with why not in `problem` (naming no file) when
-    // it cannot be read or is not 44.1 kHz 16-bit stereo.
-    static SoundFile open(const InputFile& file, Kind kind, Text& problem);
+    // Reads `input` (a regular file, open); empty with why not in `problem` (naming no file)
+    // when it cannot be read or is not 44.1 kHz 16-bit stereo.
+    static SoundFile open(const InputFile& input, Kind kind, Text& problem);
 
     explicit operator bool() const noexcept { return static_cast<bool>(file_); }
     std::int64_t sampleFrames() const noexcept { return sampleFrames_; } // as its header gives
