@@ -9,9 +9,8 @@
 
 namespace cdaudio {
 
-// The door of a medium made of files, as Medium.h states it: eject() opens it, and it closes
-// with a disc in when one of the files changes on disk; a change while it is closed is a new
-// disc too. inotify tells of the changes (changeFd()), so nobody polls the files.
+// The door of a medium made of files, whose rule Medium.h states at eject(); inotify tells of
+// the files' changes (changeFd()), so nobody polls them.
 class FileDoor {
 public:
     // The disc is `files` (the first is the one named), read from them as they are now.
