@@ -7,7 +7,6 @@
 #include "cdaudio/MediumKinds.h"
 #include "cdaudio/OpenMedium.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,19 +49,15 @@ bool finishesAtOnce(const std::function<void()>& work, const QStringList& fifos)
         work();
         done = true;
     });
-    const QDeadlineTimer bound(kBoundMs);
-    while (!done && !bound.hasExpired())
-        QTest::qWait(10);
-    const bool finished = done;
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, kBoundMs);
     // Each writer that comes and goes lets one blocked open() return; the work may open again.
-    const QDeadlineTimer release(kBoundMs);
-    while (!done) {
-        if (release.hasExpired())
-            qFatal("a stalled open was not let go: it waits for something that is no FIFO");
+    const auto letGo = [&] {
         for (const QString& fifo : fifos)
             ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
-        QTest::qWait(10);
-    }
+        return done.load();
+    };
+    if (!finished && !QTest::qWaitFor(letGo, kBoundMs))
+        qFatal("a stalled open was not let go: it waits for something that is no FIFO");
     worker.join();
     return finished;
 }
@@ -166,7 +161,6 @@ void TestKinds::initTestCase() {
         QVERIFY(makeFifo(scratch_.filePath(fifo)));
         fifos_ << scratch_.filePath(fifo);
     }
-    QTest::qWait(1); // the event loop's own descriptors, before any row counts them
 }
 
 QString TestKinds::pathOf(const QString& fixture) const {
