@@ -51,10 +51,6 @@ constexpr std::array<const MediumKind*, 6> kKinds{
 
 } // namespace
 
-std::span<const MediumKind* const> mediumKinds() {
-    return kKinds;
-}
-
 const MediumKind* kindOf(const InputFile& file) {
     for (const MediumKind* kind : kKinds)
         if (kind->owns(file))

@@ -5,16 +5,13 @@
 #include "cdaudio/media/MediumKind.h"
 
 #include <memory>
-#include <span>
 #include <string>
 
 namespace cdaudio {
 
-// The kinds of media in the order they are asked: the first whose owns() takes a name opens it.
-// A new kind is a room of its own under media/ with its MediumKind, and one row of this list.
-std::span<const MediumKind* const> mediumKinds();
-
-// The kind that takes `file`, or nullptr where none does.
+// The kind that takes `file`, or nullptr where none does: of the kinds in MediumKinds.cpp's one
+// list, in its order, the first whose owns() takes it. A new kind is a room of its own under
+// media/ with its MediumKind, and one row of that list.
 const MediumKind* kindOf(const InputFile& file);
 
 // Opens `path` (bytes, as open() takes them) with the kind that takes it; nullptr, with a text
