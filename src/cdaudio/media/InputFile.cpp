@@ -54,6 +54,21 @@ std::string InputFile::read(std::size_t max, std::int64_t offset) const {
     return bytes;
 }
 
+int InputFile::copyAtStart() const {
+    if (!isOpen()) {
+        errno = EBADF;
+        return -1;
+    }
+    const int copy = ::fcntl(fd(), F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0 && ::lseek(copy, 0, SEEK_SET) != 0) {
+        const int why = errno;
+        ::close(copy);
+        errno = why;
+        return -1;
+    }
+    return copy;
+}
+
 Text notAFile(const std::string& name) {
     return Text(
         QT_TRANSLATE_NOOP("cdaudio", "the file \"%1\" it names is a pipe, a socket or a device"),

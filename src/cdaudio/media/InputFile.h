@@ -35,6 +35,9 @@ public:
     // Up to `max` bytes from `offset` of a regular file that is open, leaving the descriptor's
     // own offset where it is; fewer at its end, none on error.
     std::string read(std::size_t max, std::int64_t offset = 0) const;
+    // A copy of the descriptor for a library that takes one over, at the file's start (where
+    // libsndfile and libFLAC take it to begin); -1, with errno set, where there is none.
+    int copyAtStart() const;
 
 private:
     std::string path_;

@@ -12,8 +12,8 @@ using Decoder = UniqueHandle<FLAC__StreamDecoder*, FLAC__stream_decoder_delete>;
 
 struct Found {
     bool flac = false;
-    FLAC__StreamMetadata* tags = nullptr;
-    FLAC__StreamMetadata* cueSheet = nullptr;
+    FlacMetadata::Block tags;
+    FlacMetadata::Block cueSheet;
 };
 
 FLAC__StreamDecoderWriteStatus noFrames(const FLAC__StreamDecoder*, const FLAC__Frame*,
@@ -29,11 +29,11 @@ void keep(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* d
         break;
     case FLAC__METADATA_TYPE_VORBIS_COMMENT:
         if (!found.tags)
-            found.tags = FLAC__metadata_object_clone(block);
+            found.tags.reset(FLAC__metadata_object_clone(block));
         break;
     case FLAC__METADATA_TYPE_CUESHEET:
         if (!found.cueSheet)
-            found.cueSheet = FLAC__metadata_object_clone(block);
+            found.cueSheet.reset(FLAC__metadata_object_clone(block));
         break;
     default:
         break;
@@ -49,19 +49,16 @@ FlacMetadata FlacMetadata::read(const InputFile& file) {
     if (!file.isOpen() || !file.isRegular())
         return metadata;
     const Decoder decoder(FLAC__stream_decoder_new());
-    // The decoder closes its stream; the file keeps its own descriptor.
-    const int fd = ::dup(file.fd());
-    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!decoder)
+        return metadata;
+    // The decoder closes the stream it reads: a copy of the descriptor of its own.
+    const int copy = file.copyAtStart();
+    std::FILE* stream = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
     if (!stream) {
-        if (fd >= 0)
-            ::close(fd);
+        if (copy >= 0)
+            ::close(copy);
         return metadata;
     }
-    if (!decoder) {
-        std::fclose(stream);
-        return metadata;
-    }
-    std::rewind(stream); // the copy shares the descriptor's offset
     FLAC__stream_decoder_set_metadata_respond(decoder.get(), FLAC__METADATA_TYPE_VORBIS_COMMENT);
     FLAC__stream_decoder_set_metadata_respond(decoder.get(), FLAC__METADATA_TYPE_CUESHEET);
     Found found;
@@ -72,8 +69,8 @@ FlacMetadata FlacMetadata::read(const InputFile& file) {
     FLAC__stream_decoder_process_until_end_of_metadata(decoder.get());
     FLAC__stream_decoder_finish(decoder.get());
     metadata.flac_ = found.flac;
-    metadata.tags_.reset(found.tags);
-    metadata.cueSheet_.reset(found.cueSheet);
+    metadata.tags_ = std::move(found.tags);
+    metadata.cueSheet_ = std::move(found.cueSheet);
     return metadata;
 }
 

@@ -12,6 +12,8 @@ namespace cdaudio {
 // CUESHEET block, read in one pass over its descriptor by libFLAC's decoder. Move-only.
 class FlacMetadata {
 public:
+    using Block = UniqueHandle<FLAC__StreamMetadata*, FLAC__metadata_object_delete>; // one block
+
     static FlacMetadata read(const InputFile& file);
 
     // A native FLAC file: libFLAC found its STREAMINFO.
@@ -23,8 +25,6 @@ public:
     const FLAC__StreamMetadata_CueSheet* cueSheet() const;
 
 private:
-    using Block = UniqueHandle<FLAC__StreamMetadata*, FLAC__metadata_object_delete>;
-
     bool flac_ = false;
     Block tags_;
     Block cueSheet_;

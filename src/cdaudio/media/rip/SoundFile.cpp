@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace cdaudio {
 namespace {
@@ -100,15 +98,10 @@ SNDFILE* openSoundFile(const InputFile& file, SF_INFO& info, const char** why) {
     // formats rips come in reaches it. Raw audio is never guessed at.
     if (info.format == 0 && !looksLikeSound(file.read(kMagicBytes)))
         return failed(sf_error_number(SF_ERR_UNRECOGNISED_FORMAT));
-    // libsndfile may close the descriptor it fails on even where told not to, so it gets a copy
-    // of its own; it takes the copy's offset as the file's start.
-    const int copy = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    // libsndfile may close the descriptor it fails on even where told not to: a copy of its own.
+    const int copy = file.copyAtStart();
     if (copy < 0)
         return failed(std::strerror(errno));
-    if (::lseek(copy, 0, SEEK_SET) != 0) {
-        ::close(copy);
-        return failed(std::strerror(errno));
-    }
     SNDFILE* sound = sf_open_fd(copy, SFM_READ, &info, SF_TRUE);
     return sound ? sound : failed(sf_strerror(nullptr));
 }
