@@ -2,7 +2,7 @@
 // shows. Input: byte 0 gives the disc's track count (1 + byte % 40), the next that many bytes
 // each track's length (10 + byte seconds), the rest is the answer. Whatever the answer, the
 // result is one of the three kinds, and a found disc has one entry per track and short texts.
-#include "metadata/MusicBrainzAnswer.h"
+#include "metadata/cache/MusicBrainzAnswer.h"
 
 #include <QByteArray>
 #include <cstdint>

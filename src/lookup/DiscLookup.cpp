@@ -1,7 +1,7 @@
 #include "DiscLookup.h"
 
-#include "metadata/DiscReport.h"
-#include "metadata/MusicBrainzAnswer.h"
+#include "metadata/cache/DiscReport.h"
+#include "metadata/cache/MusicBrainzAnswer.h"
 
 #include <QBuffer>
 #include <QImageReader>

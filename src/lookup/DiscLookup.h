@@ -1,9 +1,9 @@
 #pragma once
 
 #include "WebClient.h"
-#include "metadata/DiscInfo.h"
-#include "metadata/DiscToc.h"
-#include "metadata/MetadataCache.h"
+#include "metadata/cache/DiscInfo.h"
+#include "metadata/cache/DiscToc.h"
+#include "metadata/cache/MetadataCache.h"
 
 #include <QObject>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "WebClient.h"
 
-#include "metadata/LookupProtocol.h"
+#include "metadata/cache/LookupProtocol.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "DiscLookup.h"
 #include "WebClient.h"
 #include "l10n/SystemTranslations.h"
-#include "metadata/LookupProtocol.h"
+#include "metadata/cache/LookupProtocol.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "DiscMetadata.h"
 
-#include "DiscReport.h"
 #include "LookupHelper.h"
-#include "LookupProtocol.h"
-#include "MusicBrainzAnswer.h"
 #include "mci/Mci.h"
+#include "metadata/cache/DiscReport.h"
+#include "metadata/cache/LookupProtocol.h"
+#include "metadata/cache/MusicBrainzAnswer.h"
 
 #include <QUrl>
 

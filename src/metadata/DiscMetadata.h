@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DiscInfo.h"
-#include "DiscToc.h"
-#include "MetadataCache.h"
 #include "TocReader.h"
 #include "mci/Constants.h"
+#include "metadata/cache/DiscInfo.h"
+#include "metadata/cache/DiscToc.h"
+#include "metadata/cache/MetadataCache.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "LookupHelper.h"
 
-#include "LookupProtocol.h"
+#include "metadata/cache/LookupProtocol.h"
 
 #include <QCoreApplication>
 #include <QFile>

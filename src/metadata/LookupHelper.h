@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiscToc.h"
+#include "metadata/cache/DiscToc.h"
 
 #include <QObject>
 #include <QProcess>

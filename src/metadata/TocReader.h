@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiscToc.h"
 #include "mci/Constants.h"
+#include "metadata/cache/DiscToc.h"
 
 #include <array>
 #include <cstdint>

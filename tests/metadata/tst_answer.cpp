@@ -1,5 +1,5 @@
 // The MusicBrainz answer turned into what is shown, and the rule that picks one release.
-#include "metadata/MusicBrainzAnswer.h"
+#include "metadata/cache/MusicBrainzAnswer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // media control layer reports it for generated disc images.
 #include "DiscImage.h"
 #include "mci/Mci.h"
-#include "metadata/DiscToc.h"
 #include "metadata/TocReader.h"
+#include "metadata/cache/DiscToc.h"
 
 #include <QTest>
 

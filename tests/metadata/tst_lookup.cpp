@@ -4,8 +4,8 @@
 #include "FakeServices.h"
 #include "SkinFile.h"
 #include "ToolRun.h"
-#include "metadata/DiscToc.h"
-#include "metadata/MetadataCache.h"
+#include "metadata/cache/DiscToc.h"
+#include "metadata/cache/MetadataCache.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
