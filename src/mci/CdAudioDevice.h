@@ -33,6 +33,10 @@ public:
 
     Error Execute(Command command, std::uint32_t flags, Params& params) override;
 
+    // What CdAudioClient reads and sets, in the driver's own terms.
+    const cdaudio::Player& State() const { return *player_; }
+    void SetVolume(double linear) { player_->setVolume(linear); }
+
 protected:
     bool event(QEvent* event) override;
 

@@ -12,4 +12,7 @@ public:
     virtual Error Execute(Command command, std::uint32_t flags, Params& params) = 0;
 };
 
+// The open device `id` names, nullptr for none: for the typed clients of a device type.
+Device* FindDevice(DeviceId id);
+
 } // namespace mci

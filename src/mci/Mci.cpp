@@ -40,14 +40,19 @@ Error Open(std::uint32_t flags, Params& params) {
 Error SendCommand(DeviceId id, Command command, std::uint32_t flags, Params& params) {
     if (command == Command::Open)
         return Open(flags, params);
-    DeviceTable& table = Table();
-    const auto it = table.devices.find(id);
-    if (it == table.devices.end())
+    Device* device = FindDevice(id);
+    if (!device)
         return MCIERR_INVALID_DEVICE_ID;
-    const Error error = it->second->Execute(command, flags, params);
+    const Error error = device->Execute(command, flags, params);
     if (command == Command::Close && error == 0)
-        table.devices.erase(it);
+        Table().devices.erase(id);
     return error;
+}
+
+Device* FindDevice(DeviceId id) {
+    const DeviceTable& table = Table();
+    const auto it = table.devices.find(id);
+    return it == table.devices.end() ? nullptr : it->second.get();
 }
 
 std::optional<QString> ErrorString(Error error) {

@@ -1,7 +1,7 @@
 #include "DiscMetadata.h"
 
 #include "LookupHelper.h"
-#include "mci/Mci.h"
+#include "mci/CdAudioClient.h"
 #include "metadata/cache/DiscReport.h"
 #include "metadata/cache/LookupProtocol.h"
 #include "metadata/cache/MusicBrainzAnswer.h"
@@ -12,20 +12,13 @@ namespace metadata {
 
 namespace {
 
-bool HasCdTextTitle(mci::DeviceId device, int track) {
-    mci::Params params;
-    params.track = std::uint32_t(track);
-    return mci::SendCommand(device, mci::Command::Info,
-                            mci::MCI_WAIT | mci::MCI_TRACK | mci::MCI_INFO_TITLE, params) == 0 &&
-           !params.returnText.isEmpty();
-}
-
 // A title for the disc (track 0) or any of its tracks.
-bool HasCdTextTitles(mci::DeviceId device, const DiscToc& toc) {
-    if (HasCdTextTitle(device, 0))
+bool HasCdTextTitles(mci::DeviceId id, const DiscToc& toc) {
+    const mci::CdAudioClient device(id);
+    if (!device.Title(0).isEmpty())
         return true;
     for (int track = toc.First(); track <= toc.Last(); ++track) {
-        if (HasCdTextTitle(device, track))
+        if (!device.Title(track).isEmpty())
             return true;
     }
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TocReader.h"
-#include "mci/Constants.h"
+#include "mci/CdAudioClient.h"
 #include "metadata/cache/DiscInfo.h"
 #include "metadata/cache/DiscToc.h"
 #include "metadata/cache/MetadataCache.h"
@@ -75,7 +75,7 @@ private:
     LookupHelper* helper_ = nullptr;
     QTimer gate_;              // until nextStart_
     QDeadlineTimer nextStart_; // no helper starts before it
-    std::optional<TocReader::Fingerprint> fingerprint_;
+    std::optional<mci::CdAudioClient::Contents> fingerprint_;
     std::optional<DiscToc> toc_;
     QString discId_;
     bool discHasTitles_ = false;

@@ -9,7 +9,7 @@
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
-#include "mci/Mci.h"
+#include "mci/CdAudioClient.h"
 #include "mci/TimeFormat.h"
 #include "metadata/DiscMetadata.h"
 #include "shell/ShellApi.h"
@@ -18,7 +18,6 @@
 #include <QDBusMessage>
 #include <QPointer>
 #include <QStringList>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,15 +156,7 @@ void MprisService::OpenUri(const QString& uri) {
 void MprisService::SetVolume(double volume) {
     if (std::isnan(volume))
         return;
-    const auto value = std::uint32_t(std::lround(std::clamp(volume, 0.0, 1.0) * mci::kVolumeFull));
-    Run([this, value] {
-        mci::Params params;
-        params.item = mci::MCI_DGV_SETAUDIO_VOLUME;
-        params.value = value;
-        mci::SendCommand(form_->MediaPlayer1->DeviceID(), mci::Command::SetAudio,
-                         mci::MCI_WAIT | mci::MCI_DGV_SETAUDIO_ITEM | mci::MCI_DGV_SETAUDIO_VALUE,
-                         params);
-    });
+    Run([this, volume] { mci::CdAudioClient(form_->MediaPlayer1->DeviceID()).SetVolume(volume); });
 }
 
 void MprisService::Raise() {

@@ -2,55 +2,49 @@
 
 #include "forms/Unit1.h"
 #include "framework/TMediaPlayer.h"
-#include "mci/Mci.h"
+#include "mci/CdAudioClient.h"
 #include "mci/TimeFormat.h"
 #include "metadata/DiscMetadata.h"
 
+#include <algorithm>
+
 namespace {
 
-std::int64_t FramesToUs(std::uint32_t frames) {
-    return std::int64_t(frames) * 1'000'000 / mci::kFramesPerSecond;
-}
-
-QString Text(mci::DeviceId device, unsigned track, std::uint32_t which) {
-    mci::Params params;
-    params.track = track;
-    if (mci::SendCommand(device, mci::Command::Info, mci::MCI_WAIT | mci::MCI_TRACK | which,
-                         params) != 0)
-        return {};
-    return params.returnText;
+std::int64_t FramesToUs(std::int64_t frames) {
+    return frames * 1'000'000 / mci::kFramesPerSecond;
 }
 
 } // namespace
 
 PlayerSnapshot PlayerSnapshot::Take(TForm1& form) {
-    using namespace mci;
+    using Mode = mci::CdAudioClient::Mode;
     PlayerSnapshot s;
     s.repeat = form.RepeatOn();
-    TMediaPlayer& player = *form.MediaPlayer1;
-    const DeviceId device = player.DeviceID();
-    if (device == 0)
+    const mci::CdAudioClient device(form.MediaPlayer1->DeviceID());
+    if (const auto volume = device.Volume())
+        s.volume = *volume;
+    const auto mode = device.CurrentMode();
+    if (!mode || *mode == Mode::Open || *mode == Mode::NotReady)
         return s;
-    Params volume;
-    volume.item = MCI_DGV_STATUS_VOLUME;
-    if (SendCommand(device, Command::Status, MCI_WAIT | MCI_STATUS_ITEM, volume) == 0)
-        s.volume = double(volume.returnValue) / kVolumeFull;
-    const TMPModes mode = player.Mode();
-    if (mode == mpOpen || mode == mpNotReady)
+    const auto contents = device.TableOfContents();
+    const auto position = device.CurrentPosition();
+    if (!contents || !position)
         return s;
-    const std::uint32_t p = player.Position();
-    s.track = TmsfTrack(p);
-    if (s.track == 0)
+    const auto track = std::find_if(
+        contents->tracks.begin(), contents->tracks.end(),
+        [&](const mci::CdAudioClient::Track& t) { return t.number == position->track; });
+    if (track == contents->tracks.end())
         return s;
-    s.status = mode == mpPlaying ? Status::Playing : Status::Paused;
-    s.lengthUs = FramesToUs(MsfToFrames(player.TrackLength(s.track)));
-    s.positionUs = FramesToUs(TmsfToFrames(p));
-    s.title = Text(device, s.track, MCI_INFO_TITLE);
-    s.performer = Text(device, s.track, MCI_INFO_PERFORMER);
+    s.track = unsigned(position->track);
+    s.status = *mode == Mode::Playing ? Status::Playing : Status::Paused;
+    s.lengthUs = FramesToUs(track->length);
+    s.positionUs = FramesToUs(std::max<std::int64_t>(0, position->frames));
+    s.title = device.Title(position->track);
+    s.performer = device.Performer(position->track);
     if (s.performer.isEmpty())
-        s.performer = Text(device, 0, MCI_INFO_PERFORMER);
-    s.album = Text(device, 0, MCI_INFO_TITLE);
-    s.albumArtist = Text(device, 0, MCI_INFO_PERFORMER);
+        s.performer = device.Performer(0);
+    s.album = device.Title(0);
+    s.albumArtist = device.Performer(0);
     return s;
 }
 
