@@ -726,7 +726,10 @@ Drive::Sense Drive::readToc(const std::uint8_t* cdb, std::uint8_t* data, std::si
             answer(reply, data, length, written);
             return kOk;
         }
-        reply.insert(reply.end(), packs.begin(), packs.end());
+        // Sized first, then copied into: GCC 12 under -fsanitize=thread takes insert()'s
+        // reallocation for a read past the 4-byte header.
+        reply.resize(4 + packs.size());
+        std::copy(packs.begin(), packs.end(), reply.begin() + 4);
         break;
     }
     default:
