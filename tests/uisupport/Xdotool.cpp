@@ -1,5 +1,6 @@
 #include "Xdotool.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -12,7 +13,9 @@ namespace xdotool {
 namespace {
 
 QProcess* Launch(const QStringList& arguments, int timeoutMs) {
-    auto* process = new QProcess;
+    // Owned by the application, so that one still running when the test ends is killed by its
+    // PID and freed with it rather than left behind.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
