@@ -223,6 +223,8 @@ void TestPlayback::positionFollowsSound() {
     // And it keeps moving with the sound.
     Lsn previous = heard;
     for (int i = 0; i < 5; ++i) {
+        // Measures time on purpose: looks as far apart as a status line's ticks, each of which
+        // must see the position on.
         QTest::qWait(150);
         const Lsn now = player->position();
         QVERIFY2(now > previous, qPrintable(QStringLiteral("%1 then %2").arg(previous).arg(now)));
@@ -237,7 +239,8 @@ void TestPlayback::playWhilePlaying() {
     auto player = open(image, &log);
     QCOMPARE(player->play(0), Result::Ok);
     QVERIFY(probe_->waitForTrack(1, 3000));
-    QTest::qWait(300);
+    // Far enough from the start that a play starting over would show.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= kFrames / 4, 3000);
     const Lsn before = player->position();
     QCOMPARE(player->play(std::nullopt), Result::Ok); // keeps playing, no jump
     QCOMPARE(player->mode(), Mode::Playing);
