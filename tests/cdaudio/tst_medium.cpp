@@ -7,6 +7,7 @@
 #include "cdaudio/Player.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -84,18 +85,28 @@ private:
     std::shared_ptr<std::atomic<int>> probes_;
 };
 
-// Writes `from`'s sheet as `cue` (next to disc.bin), through a rename as editors and copy tools
-// do: a new inode in the old place.
-void replaceSheet(const QString& from, const QString& binName, const QString& cue) {
-    QFile text(from);
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    const QByteArray sheet = text.readAll().replace(binName.toUtf8(), "disc.bin");
+// Puts `image` into `dir` as disc.cue over disc.bin, the way a new disc takes an old one's
+// place: the old .bin removed and the new one copied in, then the sheet, naming disc.bin, renamed
+// over the old one as editors and copy tools do (a new inode in the old place). Returns the
+// sheet's path, or an empty string if a step failed.
+QString placeImage(const DiscImage& image, const QTemporaryDir& dir) {
+    const QString bin = dir.filePath(QStringLiteral("disc.bin"));
+    const QString cue = dir.filePath(QStringLiteral("disc.cue"));
+    if ((QFile::exists(bin) && !QFile::remove(bin)) || !QFile::copy(image.binPath(), bin))
+        return {};
+    QFile text(image.cuePath());
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray sheet =
+        text.readAll().replace(QFileInfo(image.binPath()).fileName().toUtf8(), "disc.bin");
     QFile out(cue + ".new");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(sheet);
+    if (!out.open(QIODevice::WriteOnly) || out.write(sheet) != sheet.size())
+        return {};
     out.close();
-    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
-                     QFile::encodeName(cue).constData()) == 0);
+    if (::rename(QFile::encodeName(out.fileName()).constData(),
+                 QFile::encodeName(cue).constData()) != 0)
+        return {};
+    return cue;
 }
 
 } // namespace
@@ -297,26 +308,15 @@ void TestMedium::imageReplacedWhileClosed() {
     const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
     QVERIFY(first.isValid() && second.isValid());
     QTemporaryDir dir;
-    const QString cue = dir.filePath("disc.cue");
-    QVERIFY(QFile::copy(first.cuePath(), cue));
-    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    const QString cue = placeImage(first, dir);
+    QVERIFY(!cue.isEmpty());
     std::string error;
     Player player(openMedium(cue.toStdString(), &error));
     QCOMPARE(player.toc()->tracks.size(), std::size_t{2});
     QCOMPARE(player.seek(120), Result::Ok);
 
     // A new disc in its place: other inode, other TOC.
-    QVERIFY(QFile::remove(dir.filePath("disc.bin")));
-    QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
-    QFile text(second.cuePath());
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    QByteArray sheet = text.readAll().replace("other.bin", "disc.bin");
-    QFile out(cue + ".new");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(sheet);
-    out.close();
-    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
-                     QFile::encodeName(cue).constData()) == 0);
+    QCOMPARE(placeImage(second, dir), cue);
 
     QTRY_COMPARE_WITH_TIMEOUT(player.toc() ? player.toc()->tracks.size() : 0, std::size_t{4}, 5000);
     QCOMPARE(player.mode(), Mode::Stopped);
@@ -343,9 +343,8 @@ void TestMedium::imageChangeEvents() {
     const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
     QVERIFY(first.isValid() && second.isValid());
     QTemporaryDir dir;
-    const QString cue = dir.filePath("disc.cue");
-    QVERIFY(QFile::copy(first.cuePath(), cue));
-    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    const QString cue = placeImage(first, dir);
+    QVERIFY(!cue.isEmpty());
     std::string error;
     auto probes = std::make_shared<std::atomic<int>>(0);
     Player player(std::make_unique<ProbeCounter>(openMedium(cue.toStdString(), &error), probes));
@@ -362,13 +361,10 @@ void TestMedium::imageChangeEvents() {
     }
     QCOMPARE(probes->load(), atStart);
 
-    if (replaced) {
-        QVERIFY(QFile::remove(dir.filePath("disc.bin")));
-        QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
-        replaceSheet(second.cuePath(), QStringLiteral("other.bin"), cue);
-    } else {
+    if (replaced)
+        QCOMPARE(placeImage(second, dir), cue);
+    else
         QVERIFY(bumpMtime(cue));
-    }
     const auto seen = [&] {
         const auto toc = player.toc();
         return player.mode() == Mode::Stopped && toc &&
