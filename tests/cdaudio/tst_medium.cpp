@@ -6,11 +6,13 @@
 #include "cdaudio/OpenMedium.h"
 #include "cdaudio/Player.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <sys/stat.h>
 
 using namespace cdaudio;
 using testsupport::bumpMtime;
@@ -281,7 +283,9 @@ void TestMedium::imageDoor() {
                    bin + "\" 00:02:00 00:02:00\n");
     }
     std::string error;
-    Player player(openMedium(QFile::encodeName(name).toStdString(), &error));
+    auto probes = std::make_shared<std::atomic<int>>(0);
+    Player player(std::make_unique<ProbeCounter>(
+        openMedium(QFile::encodeName(name).toStdString(), &error), probes));
     QVERIFY2(player.toc(), error.c_str());
     QCOMPARE(player.mode(), Mode::Stopped);
     QVERIFY(player.canEject());
@@ -292,8 +296,17 @@ void TestMedium::imageDoor() {
     QVERIFY(!player.toc());
     QCOMPARE(player.play(std::nullopt), Result::NoMedium);
     QCOMPARE(player.seek(10), Result::NoMedium);
-    // The door stays open while the file stays the same.
-    QTest::qWait(1200);
+    // The door stays open while the file stays the same: news of it that leaves it as it was
+    // (a chmod to its own mode) has the player look, and the door is still open. A second look
+    // begins only once the first is done.
+    const QByteArray path = QFile::encodeName(name);
+    struct stat status {};
+    QVERIFY(::stat(path.constData(), &status) == 0);
+    const int looked = probes->load();
+    for (int look = 1; look <= 2; ++look) {
+        QVERIFY(::chmod(path.constData(), status.st_mode & 07777) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probes->load() >= looked + look, 5000);
+    }
     QCOMPARE(player.mode(), Mode::Open);
 
     QVERIFY(bumpMtime(name));
@@ -353,7 +366,11 @@ void TestMedium::imageChangeEvents() {
         QCOMPARE(player.eject(), Result::Ok);
     const Mode before = ejected ? Mode::Open : Mode::Stopped;
     const int atStart = probes->load();
-    for (int i = 0; i < 150; ++i) { // 1.5 s of ticks far faster than the window's
+    // Measures time on purpose: ticks far faster than the window's, for longer than the two
+    // seconds after which a question has the player look at a medium that tells of no changes.
+    QElapsedTimer ticking;
+    ticking.start();
+    while (ticking.elapsed() < 2500) {
         QCOMPARE(player.mode(), before);
         player.position();
         player.toc();
