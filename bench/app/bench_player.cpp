@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_player: the first track was not heard\n");
         return 1;
     }
+    // Measures time on purpose: the tick is timed in the midst of a play, not its start.
     QTest::qWait(300);
     std::printf("tick playing\t%.2f\n", TickMicroseconds(kCalls));
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         Click(Form1->SpeedButton_Play);
         if (!probe.waitForTrack(static_cast<int>(track), 3000))
             continue;
+        // Measures time on purpose: Next is timed from the midst of a play, not its start.
         QTest::qWait(400);
         const auto clickAt = Clock::now();
         Click(Form1->SpeedButton_Next);

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
                 *heard + static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                               listenAt - playAt)
                                               .count());
+        // Measures time on purpose: the queries are timed in the midst of a play, not its start.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         const auto queryPlaying = Clock::now();
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
 
     // CPU and memory with nothing else in the process at work: no probe recording.
     player.play(toc.tracks[0].start);
+    // Measures time on purpose: the start's read-ahead is left out, the memory is taken 20 s in,
+    // and 30 s of play are counted.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double cpuStart = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(18));

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         probe.waitForSilence(2000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // idle: spun down
+        drive.spinDown(); // as it would once idle after the open's read
         const auto playAt = Clock::now();
         player.play(toc.tracks[0].start);
         const int playMs = msSince(playAt);
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     // Spun up and reading through paranoia, with nothing else in the process at work.
     drive.setSpinUp(0, 0);
     player.play(toc.tracks[0].start);
+    // Measures time on purpose: the start's read-ahead is left out, then 30 s of play counted.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double cpuStart = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(30));

@@ -383,6 +383,8 @@ void TestActivation::handOver() {
         // One box, and the old disc plays on.
         QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(player, kBoxTitle).size(), 1, 10000);
         QVERIFY(probe_->waitForTrack(2, 3000));
+        // Measures time on purpose: two of the window's ticks go by with the box up, and neither
+        // may bring another; the program is another process, whose ticks show nowhere here.
         QTest::qWait(1000);
         QCOMPARE(VisibleWindows(player, kBoxTitle).size(), 1);
         QCOMPARE(Metadata().value(QStringLiteral("mpris:length")).toLongLong(), 20'000'000);

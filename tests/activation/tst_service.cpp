@@ -6,9 +6,11 @@
 #include "PlayerStartUp.h"
 #include "RawNamedFile.h"
 #include "TestMain.h"
+#include "TickCounter.h"
 #include "ToneProbe.h"
 #include "activation/ApplicationService.h"
 #include "forms/Unit1.h"
+#include "framework/TApplication.h"
 #include "framework/TLabel.h"
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
@@ -46,6 +48,17 @@ Outcome Run(const QString& program, const QStringList& args) {
 
 Outcome GApplication(const QStringList& args) {
     return Run(QStringLiteral("gapplication"), args);
+}
+
+// Runs the event loop until a job has run that went the way of a hand-over from the bus, a
+// queued call and then a job for outside modal loops: whatever the desktop handed over before
+// it has been dealt with by then, an error box included.
+bool HandOversDone() {
+    const auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        Application, [ran] { Application->PostOutsideModal([ran] { *ran = true; }); },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *ran; }, 10000);
 }
 
 } // namespace
@@ -142,7 +155,9 @@ void TestApplicationService::openPutsTheDiscInThePlayer() {
     if (damaged) {
         QTRY_COMPARE(boxes.Count(), 1);
         QVERIFY2(boxes.Texts().constFirst().contains(sheet), qPrintable(boxes.Texts().join(u'\n')));
-        QTest::qWait(1000); // a tick or two, and no second box
+        // Two ticks go by, and neither brings a second box.
+        const TickCounter ticks(Form1->Timer);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 2, 5000);
         QVERIFY(Form1->Label_Window->Caption().startsWith(QStringLiteral("Track 2  Time ")));
         QVERIFY(probe_->waitForTrack(2, 3000));
         QCOMPARE(boxes.Count(), 1);
@@ -176,7 +191,7 @@ void TestApplicationService::openOfNothingUsableIsAnError() {
     QVERIFY2(open.output.contains(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")),
              qPrintable(open.output));
     QVERIFY2(open.output.contains(uri), qPrintable(open.output));
-    QTest::qWait(500);
+    QVERIFY(HandOversDone());
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(Form1->MediaPlayer1->FileName(), before);
 }

@@ -226,14 +226,21 @@ void TestApplication::timerErrorsDoNotPileUp() {
             throw EMCIDeviceError(failWith);
     };
     int ticksWhileUp = -1;
+    bool periodsPassed = false;
     watcher.OnShown([&](QMessageBox* box) {
-        // Ten periods with the first report still up: no further tick runs.
-        QTest::qWait(300);
+        // Ten periods with the first report still up, as a timer of the same period counts them
+        // in the box's loop: no further tick runs.
+        int periods = 0;
+        QTimer reference;
+        QObject::connect(&reference, &QTimer::timeout, [&] { ++periods; });
+        reference.start(30);
+        periodsPassed = QTest::qWaitFor([&] { return periods >= 10; }, 5000);
         if (ticksWhileUp < 0)
             ticksWhileUp = ticks;
         box->button(QMessageBox::Ok)->click();
     });
     QTRY_COMPARE(watcher.Count(), 1);
+    QVERIFY2(periodsPassed, "the box's loop ran no timers");
     // Dismissed, the same failure goes on tick after tick without a box of its own.
     const int ticksAfterFirst = ticks;
     QTRY_VERIFY(ticks >= ticksAfterFirst + 10);

@@ -6,10 +6,13 @@
 #include "cdaudio/OpenMedium.h"
 #include "cdaudio/Player.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <sys/stat.h>
 
 using namespace cdaudio;
 using testsupport::bumpMtime;
@@ -84,18 +87,28 @@ private:
     std::shared_ptr<std::atomic<int>> probes_;
 };
 
-// Writes `from`'s sheet as `cue` (next to disc.bin), through a rename as editors and copy tools
-// do: a new inode in the old place.
-void replaceSheet(const QString& from, const QString& binName, const QString& cue) {
-    QFile text(from);
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    const QByteArray sheet = text.readAll().replace(binName.toUtf8(), "disc.bin");
+// Puts `image` into `dir` as disc.cue over disc.bin, the way a new disc takes an old one's
+// place: the old .bin removed and the new one copied in, then the sheet, naming disc.bin, renamed
+// over the old one as editors and copy tools do (a new inode in the old place). Returns the
+// sheet's path, or an empty string if a step failed.
+QString placeImage(const DiscImage& image, const QTemporaryDir& dir) {
+    const QString bin = dir.filePath(QStringLiteral("disc.bin"));
+    const QString cue = dir.filePath(QStringLiteral("disc.cue"));
+    if ((QFile::exists(bin) && !QFile::remove(bin)) || !QFile::copy(image.binPath(), bin))
+        return {};
+    QFile text(image.cuePath());
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray sheet =
+        text.readAll().replace(QFileInfo(image.binPath()).fileName().toUtf8(), "disc.bin");
     QFile out(cue + ".new");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(sheet);
+    if (!out.open(QIODevice::WriteOnly) || out.write(sheet) != sheet.size())
+        return {};
     out.close();
-    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
-                     QFile::encodeName(cue).constData()) == 0);
+    if (::rename(QFile::encodeName(out.fileName()).constData(),
+                 QFile::encodeName(cue).constData()) != 0)
+        return {};
+    return cue;
 }
 
 } // namespace
@@ -270,7 +283,9 @@ void TestMedium::imageDoor() {
                    bin + "\" 00:02:00 00:02:00\n");
     }
     std::string error;
-    Player player(openMedium(QFile::encodeName(name).toStdString(), &error));
+    auto probes = std::make_shared<std::atomic<int>>(0);
+    Player player(std::make_unique<ProbeCounter>(
+        openMedium(QFile::encodeName(name).toStdString(), &error), probes));
     QVERIFY2(player.toc(), error.c_str());
     QCOMPARE(player.mode(), Mode::Stopped);
     QVERIFY(player.canEject());
@@ -281,8 +296,17 @@ void TestMedium::imageDoor() {
     QVERIFY(!player.toc());
     QCOMPARE(player.play(std::nullopt), Result::NoMedium);
     QCOMPARE(player.seek(10), Result::NoMedium);
-    // The door stays open while the file stays the same.
-    QTest::qWait(1200);
+    // The door stays open while the file stays the same: news of it that leaves it as it was
+    // (a chmod to its own mode) has the player look, and the door is still open. A second look
+    // begins only once the first is done.
+    const QByteArray path = QFile::encodeName(name);
+    struct stat status {};
+    QVERIFY(::stat(path.constData(), &status) == 0);
+    const int looked = probes->load();
+    for (int look = 1; look <= 2; ++look) {
+        QVERIFY(::chmod(path.constData(), status.st_mode & 07777) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probes->load() >= looked + look, 5000);
+    }
     QCOMPARE(player.mode(), Mode::Open);
 
     QVERIFY(bumpMtime(name));
@@ -297,26 +321,15 @@ void TestMedium::imageReplacedWhileClosed() {
     const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
     QVERIFY(first.isValid() && second.isValid());
     QTemporaryDir dir;
-    const QString cue = dir.filePath("disc.cue");
-    QVERIFY(QFile::copy(first.cuePath(), cue));
-    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    const QString cue = placeImage(first, dir);
+    QVERIFY(!cue.isEmpty());
     std::string error;
     Player player(openMedium(cue.toStdString(), &error));
     QCOMPARE(player.toc()->tracks.size(), std::size_t{2});
     QCOMPARE(player.seek(120), Result::Ok);
 
     // A new disc in its place: other inode, other TOC.
-    QVERIFY(QFile::remove(dir.filePath("disc.bin")));
-    QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
-    QFile text(second.cuePath());
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    QByteArray sheet = text.readAll().replace("other.bin", "disc.bin");
-    QFile out(cue + ".new");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(sheet);
-    out.close();
-    QVERIFY(::rename(QFile::encodeName(cue + ".new").constData(),
-                     QFile::encodeName(cue).constData()) == 0);
+    QCOMPARE(placeImage(second, dir), cue);
 
     QTRY_COMPARE_WITH_TIMEOUT(player.toc() ? player.toc()->tracks.size() : 0, std::size_t{4}, 5000);
     QCOMPARE(player.mode(), Mode::Stopped);
@@ -343,9 +356,8 @@ void TestMedium::imageChangeEvents() {
     const DiscImage second(DiscImage::Layout{{"1", "1", "1", "1"}, 0, 0, -1, {}}, "other");
     QVERIFY(first.isValid() && second.isValid());
     QTemporaryDir dir;
-    const QString cue = dir.filePath("disc.cue");
-    QVERIFY(QFile::copy(first.cuePath(), cue));
-    QVERIFY(QFile::copy(first.binPath(), dir.filePath("disc.bin")));
+    const QString cue = placeImage(first, dir);
+    QVERIFY(!cue.isEmpty());
     std::string error;
     auto probes = std::make_shared<std::atomic<int>>(0);
     Player player(std::make_unique<ProbeCounter>(openMedium(cue.toStdString(), &error), probes));
@@ -354,7 +366,11 @@ void TestMedium::imageChangeEvents() {
         QCOMPARE(player.eject(), Result::Ok);
     const Mode before = ejected ? Mode::Open : Mode::Stopped;
     const int atStart = probes->load();
-    for (int i = 0; i < 150; ++i) { // 1.5 s of ticks far faster than the window's
+    // Measures time on purpose: ticks far faster than the window's, for longer than the two
+    // seconds after which a question has the player look at a medium that tells of no changes.
+    QElapsedTimer ticking;
+    ticking.start();
+    while (ticking.elapsed() < 2500) {
         QCOMPARE(player.mode(), before);
         player.position();
         player.toc();
@@ -362,13 +378,10 @@ void TestMedium::imageChangeEvents() {
     }
     QCOMPARE(probes->load(), atStart);
 
-    if (replaced) {
-        QVERIFY(QFile::remove(dir.filePath("disc.bin")));
-        QVERIFY(QFile::copy(second.binPath(), dir.filePath("disc.bin")));
-        replaceSheet(second.cuePath(), QStringLiteral("other.bin"), cue);
-    } else {
+    if (replaced)
+        QCOMPARE(placeImage(second, dir), cue);
+    else
         QVERIFY(bumpMtime(cue));
-    }
     const auto seen = [&] {
         const auto toc = player.toc();
         return player.mode() == Mode::Stopped && toc &&

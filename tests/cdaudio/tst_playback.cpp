@@ -11,6 +11,7 @@
 #include "cdaudio/OpenMedium.h"
 #include "cdaudio/Player.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 #include <mutex>
@@ -156,21 +157,33 @@ void TestPlayback::stopKeepsPosition() {
     auto player = open(image, &log);
     QCOMPARE(player->play(0), Result::Ok);
     QVERIFY(probe_->waitForTrack(1, 3000));
-    QTest::qWait(700);
+    // Well into track 1, far from both its ends.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= kFrames / 2, 3000);
     QCOMPARE(player->stop(), Result::Ok);
     QCOMPARE(player->mode(), Mode::Stopped);
     QCOMPARE(log.ends(), std::vector<bool>{false});
     const Lsn stoppedAt = player->position();
     QVERIFY2(stoppedAt > 20 && stoppedAt < 4 * kFrames, qPrintable(QString::number(stoppedAt)));
+    // The sink's monitor passes on what the sink played a little behind it: the last of the
+    // tone may reach the probe after stop() returned. Then nothing more plays.
+    QVERIFY(probe_->waitForSilence(1000));
     QVERIFY(probe_->silent(300));
     QCOMPARE(player->position(), stoppedAt);
 
-    // Play without a start resumes there, not at the start of the disc.
+    // Play without a start resumes there, not at the start of the disc, nor where the reader
+    // had got to (seconds ahead): no further on than the time since then could have played,
+    // give or take the sink's period the server's timing is told in.
+    QElapsedTimer sinceResume;
+    sinceResume.start();
     QCOMPARE(player->play(std::nullopt), Result::Ok);
     QVERIFY(probe_->waitForTrack(1, 3000));
     const Lsn resumed = player->position();
-    QVERIFY2(resumed >= stoppedAt && resumed < stoppedAt + kFrames,
-             qPrintable(QStringLiteral("%1 after %2").arg(resumed).arg(stoppedAt)));
+    const auto couldPlay = static_cast<Lsn>(sinceResume.elapsed() * kFrames / 1000);
+    QVERIFY2(resumed >= stoppedAt && resumed <= stoppedAt + couldPlay + kFrames / 4,
+             qPrintable(QStringLiteral("%1 after %2, %3 frames later")
+                            .arg(resumed)
+                            .arg(stoppedAt)
+                            .arg(couldPlay)));
 }
 
 void TestPlayback::seekThenPlay() {
@@ -210,6 +223,8 @@ void TestPlayback::positionFollowsSound() {
     // And it keeps moving with the sound.
     Lsn previous = heard;
     for (int i = 0; i < 5; ++i) {
+        // Measures time on purpose: looks as far apart as a status line's ticks, each of which
+        // must see the position on.
         QTest::qWait(150);
         const Lsn now = player->position();
         QVERIFY2(now > previous, qPrintable(QStringLiteral("%1 then %2").arg(previous).arg(now)));
@@ -224,7 +239,8 @@ void TestPlayback::playWhilePlaying() {
     auto player = open(image, &log);
     QCOMPARE(player->play(0), Result::Ok);
     QVERIFY(probe_->waitForTrack(1, 3000));
-    QTest::qWait(300);
+    // Far enough from the start that a play starting over would show.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= kFrames / 4, 3000);
     const Lsn before = player->position();
     QCOMPARE(player->play(std::nullopt), Result::Ok); // keeps playing, no jump
     QCOMPARE(player->mode(), Mode::Playing);

@@ -5,6 +5,7 @@
 #include "FakeMedium.h"
 #include "cdaudio/Player.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 
@@ -147,7 +148,9 @@ void TestPlayerState::discChanged() {
 void TestPlayerState::probesOnlyWhenAsked() {
     Rig rig(FakeMedium::makeToc({100}));
     const int atStart = rig.probes();
-    QTest::qWait(2500); // nobody asks: the disc is left alone
+    // Measures time on purpose: nobody asks for longer than the 2 s after which a question
+    // would have the player look, and the disc is left alone.
+    QTest::qWait(2500);
     QCOMPARE(rig.probes(), atStart);
     rig.player->mode();
     QTRY_VERIFY_WITH_TIMEOUT(rig.probes() > atStart, 3000);
@@ -155,6 +158,7 @@ void TestPlayerState::probesOnlyWhenAsked() {
     const int after = rig.probes();
     for (int i = 0; i < 1000; ++i)
         rig.player->position();
+    // Measures time on purpose: the looks these questions would have wanted get time to show.
     QTest::qWait(200);
     QVERIFY(rig.probes() <= after + 1);
 }
@@ -179,7 +183,11 @@ void TestPlayerState::changeEvents() {
     Rig rig(FakeMedium::makeToc({100, 200}), Tray::ClosedWithDisc, true, true);
     QCOMPARE(rig.player->seek(150), Result::Ok);
     const int atStart = rig.probes();
-    for (int i = 0; i < 250; ++i) { // 2.5 s of ticks far faster than the window's
+    // Measures time on purpose: ticks far faster than the window's, for longer than the 2 s
+    // after which a question has the player look at a medium that tells of no changes.
+    QElapsedTimer ticking;
+    ticking.start();
+    while (ticking.elapsed() < 2500) {
         QCOMPARE(rig.player->mode(), Mode::Stopped);
         rig.player->position();
         rig.player->toc();

@@ -48,7 +48,8 @@ void TestSoundServer::serverGoesAwayAndComesBack() {
 
     QCOMPARE(player.play(0), Result::Ok);
     QCOMPARE(player.mode(), Mode::Playing);
-    QTest::qWait(300);
+    // The server plays the stream: it goes away in the midst of a play, not before one.
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, 5000);
     server.kill();
     QTRY_COMPARE_WITH_TIMEOUT(endCount(), std::size_t{1}, 5000);
     QCOMPARE(ends.front(), false);

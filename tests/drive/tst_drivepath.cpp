@@ -349,7 +349,7 @@ void TestDrivePath::slowSpinUp() {
     QFETCH(bool, stopped);
     drive_->setSpinUp(1000, 500);
     auto player = openDrive();
-    QTest::qWait(700); // idle: spun down again
+    drive_->spinDown(); // as it would once idle after the open's read
     const Lsn start = player->toc()->tracks[1].start;
     QElapsedTimer clock;
     clock.start();
@@ -357,6 +357,7 @@ void TestDrivePath::slowSpinUp() {
     QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
     qint64 slowest = 0;
     Lsn before = -1;
+    // Measures time on purpose: asks as a status line would, all through the spin-up.
     while (clock.elapsed() < 900) {
         QElapsedTimer call;
         call.start();
@@ -390,17 +391,22 @@ void TestDrivePath::speedOncePerPlay_data() {
 void TestDrivePath::speedOncePerPlay() {
     QFETCH(bool, refused);
     drive_->setRefuseSpeed(refused);
+    drive_->setTraceReads(true);
     auto player = openDrive();
     QCOMPARE(drive_->count(QStringLiteral("speed")), 0); // not for reading the TOC
     QCOMPARE(player->play(std::nullopt), Result::Ok);
     QVERIFY(probe_->waitForTrack(1, 3000));
-    QTest::qWait(1500); // a few blocks later
+    // A few blocks later, each of which could have asked again.
+    const int reads = drive_->count(QStringLiteral("read "));
+    QTRY_VERIFY_WITH_TIMEOUT(drive_->count(QStringLiteral("read ")) >= reads + 3, 5000);
     QStringList speeds = drive_->events().filter(QRegularExpression("^speed|^set cd speed"));
     QCOMPARE(speeds, QStringList{refused ? "speed 8 refused" : "speed 8"});
     QCOMPARE(player->play(player->toc()->tracks[2].start), Result::Ok);
     QVERIFY(probe_->waitForTrack(3, 3000));
     QCOMPARE(drive_->count(QStringLiteral("speed 8")), 2);
     QCOMPARE(player->stop(), Result::Ok);
+    // Measures time on purpose: a stopped player asks for no speed again, and nothing it does
+    // afterwards would show that sooner.
     QTest::qWait(300);
     QCOMPARE(drive_->count(QStringLiteral("speed 8")), 2);
 }

@@ -233,6 +233,10 @@ void Drive::apply(const std::string& action) {
         event("opened by the button");
     } else if (verb == "close") {
         closeTray();
+    } else if (verb == "spin-down") {
+        // What the idle timer does, at once: the next read waits for the spin-up.
+        spinning_ = false;
+        event("spun down");
     }
 }
 
@@ -376,6 +380,8 @@ int Drive::ioctl(int fd, unsigned long request, void* arg) {
             }
         }
     }
+    // Measures time on purpose: a drive's transfer and spin-up take this long, and the caller
+    // waits as it would for the real one (outside the lock, so status calls still answer).
     if (delay > Clock::duration{})
         std::this_thread::sleep_for(delay);
     if (result < 0)

@@ -63,6 +63,11 @@ void DriveControl::closeTray() {
     write();
 }
 
+void DriveControl::spinDown() {
+    actions_ << QStringLiteral("spin-down");
+    write();
+}
+
 void DriveControl::setJitter(int samples) {
     faults_.removeIf([](const QString& line) { return line.startsWith(QLatin1String("jitter")); });
     if (samples > 0)

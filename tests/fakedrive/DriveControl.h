@@ -13,7 +13,8 @@
 //   node PATH                  the placeholder
 //   name DEVICE                a device name the drive answers to as well, e.g. /dev/sr1
 //   log PATH                   where the drive appends what it was asked to do
-//   action VERB [ARG]          done once, in order: insert IMAGE, remove, open, close
+//   action VERB [ARG]          done once, in order: insert IMAGE, remove, open, close,
+//                              spin-down (the disc stops now, as after the idle time)
 //   jitter N                   each read lands up to N stereo samples off
 //   scratch LBA COUNT          these sectors read wrong once, then right
 //   unreadable LBA COUNT       these sectors fail with a medium error
@@ -45,6 +46,8 @@ public:
     void remove();
     void openTray();
     void closeTray();
+    // The disc stops spinning, as it would once idle: the next read waits for the spin-up.
+    void spinDown();
 
     void setJitter(int samples);
     void addScratch(int lba, int count);

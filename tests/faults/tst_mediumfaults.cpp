@@ -36,7 +36,8 @@ namespace {
 constexpr Lsn kSecond = cdaudio::kFramesPerSecond;
 constexpr qint64 kSectorBytes = cdaudio::kSectorBytes;
 
-// Runs every query (and, with `commands`, every command) for `ms`, timing each.
+// Runs every query (and, with `commands`, every command) for `ms`, timing each. Measures time
+// on purpose: it asks as the window's ticks would, all through what the drive does meanwhile.
 void KeepAsking(CommandTimings& timings, int ms, bool commands = false) {
     QElapsedTimer clock;
     clock.start();
@@ -186,10 +187,15 @@ void TestMediumFaults::driveGoesAway() {
         control->badFirst = 0;
         control->badLast = std::numeric_limits<Lsn>::max() / 2;
     };
+    const auto failedReads = [&] {
+        const std::lock_guard lock(control->mutex);
+        return control->failedReads;
+    };
+    const int failedBefore = failedReads();
     if (gone == Gone::ReadsFail || gone == Gone::ReadsFailThenNoDisc)
         failReads();
-    if (gone == Gone::ReadsFailThenNoDisc)
-        QTest::qWait(1500);
+    if (gone == Gone::ReadsFailThenNoDisc) // the disc goes once the player has met the failures
+        QTRY_VERIFY_WITH_TIMEOUT(failedReads() > failedBefore, 5000);
     if (gone == Gone::NoDisc || gone == Gone::ReadsFailThenNoDisc)
         control->set(Medium::Tray::ClosedEmpty, true);
     if (gone == Gone::DoorOpens)

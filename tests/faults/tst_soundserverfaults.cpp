@@ -114,6 +114,8 @@ void TestSoundServerFaults::killedDuringPlay() {
     }
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QCOMPARE(mci::TmsfTrack(Form1->MediaPlayer1->Position()), 2u);
+    // Measures time on purpose: the server stays away as long as the row says, asked meanwhile
+    // as the window's ticks would ask.
     while (away.elapsed() < downMs) {
         if (tryToPlay)
             timings.AllCommands();

@@ -2,13 +2,16 @@
 // drags the files as file URLs, offering only to copy them, as a file manager does; so a test
 // drops files on a window through the X server's drag-and-drop protocol (XDND) from a real
 // drag source. A FILE that begins with "file:" is a URL, encoded as it is dragged: a name that
-// is not UTF-8 reaches a Qt program's arguments only that way. Prints the action the drop
-// target took ("copy" or "none") and exits with 0 once the drag has ended.
+// is not UTF-8 reaches a Qt program's arguments only that way. Prints a line for each step, so
+// a test can wait for it: "dragging" once the drag runs, "accepted" when the target under the
+// pointer takes the copy, and at the end the action the drop target took ("copy" or "none");
+// then exits with 0.
 
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -33,13 +36,23 @@ protected:
         mime->setUrls(urls);
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
+        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            if (action == Qt::CopyAction)
+                say("accepted");
+        });
+        // Runs inside exec()'s loop: the drag has begun.
+        QTimer::singleShot(0, [] { say("dragging"); });
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
-        std::printf("%s\n", action == Qt::CopyAction ? "copy" : "none");
-        std::fflush(stdout);
+        say(action == Qt::CopyAction ? "copy" : "none");
         QCoreApplication::exit(0);
     }
 
 private:
+    static void say(const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+
     QStringList files_;
 };
 

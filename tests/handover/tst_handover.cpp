@@ -35,6 +35,23 @@ namespace {
 // What is open while the disc is handed over; NoDevice: nothing, and no device either.
 enum class Busy { Nothing, NoDevice, VersionDialog, TrackDialog, ErrorBox, TrayMenu };
 
+// Runs the event loop until a call queued now has run, and every call queued before it: a
+// hand-over's job that did not wait would have run by then.
+bool QueuedCallsRan() {
+    const auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        Application, [ran] { *ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *ran; }, 10000);
+}
+
+// Runs the event loop until a job posted now for outside modal loops has run, after the jobs
+// posted before it: what they brought up has come and gone.
+bool PostedJobsRan() {
+    const auto ran = std::make_shared<bool>(false);
+    Application->PostOutsideModal([ran] { *ran = true; });
+    return QTest::qWaitFor([&] { return *ran; }, 10000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Busy)
@@ -113,12 +130,16 @@ void TestHandOver::WhileBusy(Busy busy, ErrorBoxWatcher& boxes,
     case Busy::TrayMenu: {
         QMenu* menu = Form1->PopupMenu1->Menu();
         bool ran = false;
-        QTimer::singleShot(300, menu, [&] {
-            ran = true;
-            during();
-            menu->close();
+        // From the menu's own loop, once it is up.
+        const auto shown = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+            QTimer::singleShot(0, menu, [&] {
+                ran = true;
+                during();
+                menu->close();
+            });
         });
         Form1->PopupMenu1->Popup(10, 10);
+        QObject::disconnect(shown);
         QVERIFY(ran);
         return;
     }
@@ -167,7 +188,7 @@ void TestHandOver::handOver() {
         if (busy == Busy::Nothing || busy == Busy::NoDevice)
             return;
         // The disc waits: the old one stays in the player as long as this loop runs.
-        QTest::qWait(500);
+        QVERIFY(QueuedCallsRan());
         QCOMPARE(player->FileName(), old_.cuePath());
         QCOMPARE(player->Tracks(), 3u);
     });
@@ -176,7 +197,7 @@ void TestHandOver::handOver() {
     if (!opens) {
         // One box, naming the first that failed; the old disc plays on.
         QTRY_COMPARE(boxes.Count(), 1);
-        QTest::qWait(300);
+        QVERIFY(PostedJobsRan());
         QCOMPARE(boxes.Count(), 1);
         QVERIFY2(boxes.Texts().at(0).contains(names.at(0)), qPrintable(boxes.Texts().at(0)));
         QCOMPARE(boxes.Titles().at(0), QStringLiteral("Ｑ丸"));

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 using testsupport::DiscImage;
@@ -184,21 +185,36 @@ bool TestWaysIn::Drop(const QStringList& files) {
     const auto at = [](QPoint p) {
         return QStringList{QString::number(p.x()), QString::number(p.y())};
     };
-    // Pressed, moved in steps as a hand moves, held a moment over the target, let go.
-    QStringList steps = QStringList{"mousemove", "--sync"} + at(from) +
-                        QStringList{"mousedown", "1", "sleep", "0.3"};
+    // The first of `lines` the source says from now on; empty if none within 10 s.
+    const auto says = [&](const QByteArrayList& lines) {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            while (source.canReadLine()) {
+                const QByteArray line = source.readLine().trimmed();
+                if (lines.contains(line))
+                    return line;
+            }
+            source.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+        return QByteArray();
+    };
+    // Pressed; once the drag runs, moved in steps as a hand moves; let go once the player
+    // under the pointer has taken the copy.
+    QStringList moves;
     for (int i = 1; i <= 4; ++i)
-        steps += QStringList{"mousemove", "--sync"} + at(from + (to - from) * i / 4) +
-                 QStringList{"sleep", "0.2"};
-    steps += QStringList{"mousemove", "--sync"} + at(to + QPoint(3, 3)) +
-             QStringList{"sleep", "0.4", "mouseup", "1"};
-    const bool moved = xdotool::RunBlocking(steps);
+        moves += QStringList{"mousemove", "--sync"} + at(from + (to - from) * i / 4);
+    moves += QStringList{"mousemove", "--sync"} + at(to + QPoint(3, 3));
+    const bool dropped = xdotool::RunBlocking(QStringList{"mousemove", "--sync"} + at(from) +
+                                              QStringList{"mousedown", "1"}) &&
+                         says({"dragging"}) == "dragging" && xdotool::RunBlocking(moves) &&
+                         says({"accepted"}) == "accepted" &&
+                         xdotool::RunBlocking({"mouseup", "1"}) && says({"copy", "none"}) == "copy";
     const bool ended = source.waitForFinished(10000);
     if (!ended) {
         source.kill();
         source.waitForFinished(5000);
     }
-    return moved && ended && source.readAllStandardOutput().trimmed() == "copy";
+    return dropped && ended;
 }
 
 QString TestWaysIn::ShownStatus(const QStringList& candidates) {
@@ -276,6 +292,8 @@ void TestWaysIn::waysIn() {
         QCOMPARE(player_->Windows(BoxTitle).size(), 1);
         QVERIFY(xdotool::RunBlocking({"windowactivate", "--sync", box, "key", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(player_->Windows(BoxTitle).isEmpty(), 5000);
+        // Measures time on purpose: a tick of the window's goes by and brings no box back; the
+        // program is another process, whose ticks show nowhere here.
         QTest::qWait(500);
         QVERIFY(player_->Windows(BoxTitle).isEmpty());
         QVERIFY(Hears(kOldFirstTone));

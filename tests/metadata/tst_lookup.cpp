@@ -46,6 +46,13 @@ QString Shown() {
     return playerctl({QStringLiteral("metadata"), QStringLiteral("--format"), kFormat});
 }
 
+// Has the player look at its disc now, as its next tick would: an MPRIS command does so before
+// it answers, so a lookup it wants has its helper running once this returns. Stop, with nothing
+// playing, changes nothing else.
+void LookNow() {
+    playerctl({QStringLiteral("stop")});
+}
+
 // Two tracks of 20 s: the disc every case looks up.
 testsupport::DiscImage::Layout Layout(const QStringList& lengths = {"0:20", "0:20"}) {
     testsupport::DiscImage::Layout layout;
@@ -122,8 +129,9 @@ QStringList NetworkMappings(qint64 pid) {
     return found;
 }
 
-// The process ids of the lookup helpers that `parent` runs.
-QList<qint64> Helpers(qint64 parent) {
+// The process ids of the lookup helpers that `parent` runs; with `unreaped`, also those that
+// have ended but that `parent` has not yet reaped: none left then means it has seen them end.
+QList<qint64> Helpers(qint64 parent, bool unreaped = false) {
     QList<qint64> pids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString& entry : entries) {
@@ -134,8 +142,8 @@ QList<qint64> Helpers(qint64 parent) {
         const QByteArray text = stat.readAll();
         const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
         const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (text.mid(open + 1, close - open - 1) == "qmaru-lookup" && fields.value(0) != "Z" &&
-            fields.value(1).toLongLong() == parent)
+        if (text.mid(open + 1, close - open - 1) == "qmaru-lookup" &&
+            (unreaped || fields.value(0) != "Z") && fields.value(1).toLongLong() == parent)
             pids.append(entry.toLongLong());
     }
     return pids;
@@ -355,7 +363,9 @@ void TestLookup::severalReleases() {
     QVERIFY(Start());
     QTRY_COMPARE_WITH_TIMEOUT(
         Shown(), QStringLiteral("chosen 1|丸バンド|Chosen|丸バンド|1|20000000|"), 15000);
-    // No release with a front cover: the archive is not asked.
+    // No release with a front cover: the archive is not asked. Measures time on purpose: longer
+    // than the second the player leaves between two lookups, after which one for the cover
+    // would have asked.
     QTest::qWait(1500);
     QCOMPARE(services_->Requests().size(), 1);
 }
@@ -386,7 +396,11 @@ void TestLookup::notFound() {
     services_->Script(MusicBrainzPath(discId_).toUtf8(), {{404, R"({"error":"Not Found"})"}});
     QVERIFY(Start());
     QVERIFY(WaitForRequests(1));
+    // Measures time on purpose: the helper is done and the player has seen it end, and the
+    // second the player leaves between lookups goes by without another.
+    QTRY_VERIFY_WITH_TIMEOUT(Helpers(player_->processId(), true).isEmpty(), 5000);
     QTest::qWait(1500);
+    QCOMPARE(services_->Connections(), 1);
     QCOMPARE(Shown(), QStringLiteral("Track 1||||1|20000000|"));
     const auto entry = metadata::MetadataCache(cache_->filePath("qmaru")).Load(discId_);
     QVERIFY(entry);
@@ -395,7 +409,8 @@ void TestLookup::notFound() {
     // Remembered: the next start asks nobody.
     Stop();
     QVERIFY(Start());
-    QTest::qWait(2500);
+    LookNow();
+    QVERIFY(Helpers(player_->processId(), true).isEmpty());
     QCOMPARE(services_->Connections(), 1);
     QCOMPARE(Shown(), QStringLiteral("Track 1||||1|20000000|"));
 }
@@ -435,9 +450,10 @@ void TestLookup::neverAnswers() {
     playerctl({QStringLiteral("play")});
     QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
     const double before = playerctl({QStringLiteral("position")}).toDouble();
-    QTest::qWait(1500);
-    const double after = playerctl({QStringLiteral("position")}).toDouble();
-    QVERIFY2(after > before + 0.5, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    double after = before;
+    QTRY_VERIFY2_WITH_TIMEOUT((after = playerctl({QStringLiteral("position")}).toDouble()) >
+                                  before + 0.5,
+                              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)), 5000);
     playerctl({QStringLiteral("next")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), "xesam:trackNumber"}),
                               QStringLiteral("2"), 5000);
@@ -574,7 +590,8 @@ void TestLookup::damagedAnswers() {
     services_->Script(CoverPath().toUtf8(), {cover});
     QVERIFY(Start());
     QVERIFY(WaitForRequests(requests, 15000));
-    QTest::qWait(1500);
+    // The helper is done, and the player has seen it end.
+    QTRY_VERIFY_WITH_TIMEOUT(Helpers(player_->processId(), true).isEmpty(), 5000);
     QCOMPARE(Shown(), shown);
     QCOMPARE(player_->state(), QProcess::Running);
     const QStringList files = QDir(cache_->filePath("qmaru")).entryList(QDir::Files);
@@ -630,8 +647,10 @@ void TestLookup::cache() {
     services_->Script(CoverPath().toUtf8(), {{404, "", "text/plain"}});
     QVERIFY(Start());
     QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 15000);
-    if (!asked)
-        QTest::qWait(2000);
+    if (!asked) {
+        LookNow();
+        QVERIFY(Helpers(player_->processId(), true).isEmpty());
+    }
     QCOMPARE(services_->Connections() > 0, asked);
     // What was asked afresh replaced the entry.
     const auto now = cache.Load(discId_);
@@ -643,8 +662,8 @@ void TestLookup::cache() {
 void TestLookup::switchedOff() {
     services_->Script(MusicBrainzPath(discId_).toUtf8(), {{200, FoundAnswer()}});
     QVERIFY(Start({}, false));
-    playerctl({QStringLiteral("next")});
-    QTest::qWait(3000);
+    playerctl({QStringLiteral("next")}); // looks at the new track's disc before it answers
+    QVERIFY(Helpers(player_->processId(), true).isEmpty());
     QCOMPARE(services_->Connections(), 0);
     QCOMPARE(Shown(), QStringLiteral("Track 2||||2|20000000|"));
     QVERIFY(!QFile::exists(cache_->filePath("qmaru")));

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 
 PlayerProcess::PlayerProcess(const QString& program, const QString& folder, const QString& drive,
                              const QStringList& arguments, const QStringList& extra) {
@@ -91,11 +92,25 @@ bool PlayerProcess::ChooseLastInTrayMenu() const {
         qWarning("the program's icon is not in the tray");
         return false;
     }
+    const QStringList before = Windows(QString());
     const QPoint at = icon.center();
     if (!xdotool::RunBlocking(
             {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
         return false;
-    // The menu grabs the keyboard once it is up; with no item active yet, Up selects the last.
-    QThread::msleep(700);
-    return xdotool::RunBlocking({"key", "Up", "sleep", "0.2", "key", "Return"});
+    // The menu grabs the keyboard once it is up: a window of ours that was not there before.
+    const auto menuUp = [&] {
+        const QStringList windows = Windows(QString());
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const QString& window) { return !before.contains(window); });
+    };
+    clock.restart();
+    bool up = false;
+    while (!(up = menuUp()) && Running() && clock.elapsed() < 10000)
+        QThread::msleep(50);
+    if (!up) {
+        qWarning("the tray menu did not come up");
+        return false;
+    }
+    // With no item active yet, Up selects the last.
+    return xdotool::RunBlocking({"key", "Up", "key", "Return"});
 }
