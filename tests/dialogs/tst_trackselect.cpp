@@ -22,6 +22,7 @@
 #include "mci/CdAudioDevice.h"
 #include "mci/TimeFormat.h"
 
+#include <QCursor>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -461,8 +462,11 @@ void TestTrackSelect::hintFollowsEveryUserMove() {
         }
         // The standard tooltip shows it when the mouse rests on the slider.
         if (move == QLatin1String("End")) {
-            QTest::mouseMove(bar, QPoint(20, 5));
-            QTest::mouseMove(bar, QPoint(21, 6));
+            // One move, to a spot the pointer is not on (an earlier row leaves it on the
+            // slider): the X connection merges moves that come close together, and Qt drops
+            // a move that ends where the pointer stood, so no rest would begin.
+            const QPoint stand = bar->mapFromGlobal(QCursor::pos());
+            QTest::mouseMove(bar, stand == QPoint(20, 5) ? QPoint(21, 6) : QPoint(20, 5));
             QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
             QCOMPARE(QToolTip::text(), QStringLiteral("5"));
         }
