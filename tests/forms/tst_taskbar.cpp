@@ -23,14 +23,26 @@ QString Xprop(const QStringList& arguments) {
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
 
+// The windows the window manager manages, as xprop writes their ids.
+QStringList Clients() {
+    QStringList clients;
+    const QString list = Xprop({"-root", "_NET_CLIENT_LIST"});
+    for (auto it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(list);
+         it.hasNext();)
+        clients << it.next().captured();
+    return clients;
+}
+
+// Whether the window manager manages `window`: it has read the window's properties then.
+bool Managed(const QWidget* window) {
+    return Clients().contains(QStringLiteral("0x%1").arg(window->winId(), 0, 16));
+}
+
 // The windows of this process that a taskbar lists: managed by the window manager, of the
 // normal type, owned by no other window and not asking to be left out.
 QStringList TaskbarEntries() {
     QStringList entries;
-    const QString clients = Xprop({"-root", "_NET_CLIENT_LIST"});
-    const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(clients);
-    for (auto it = ids; it.hasNext();) {
-        const QString id = it.next().captured();
+    for (const QString& id : Clients()) {
         const QString props = Xprop({"-id", id, "_NET_WM_PID", "WM_TRANSIENT_FOR",
                                      "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_NAME"});
         if (!props.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = %1")
@@ -84,7 +96,7 @@ void TestTaskbar::dialogOverShownWindowAddsNoEntry() {
     QStringList whileOpen;
     QTimer::singleShot(300, [&] {
         QTRY_VERIFY(AboutBox->isVisible());
-        QTest::qWait(200);
+        QTRY_VERIFY(Managed(AboutBox));
         whileOpen = TaskbarEntries();
         AboutBox->OKButton->click();
     });
@@ -99,7 +111,7 @@ void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack() {
     QStringList whileOpen;
     QTimer::singleShot(300, [&] {
         QTRY_VERIFY(AboutBox->isVisible());
-        QTest::qWait(200);
+        QTRY_VERIFY(Managed(AboutBox));
         whileOpen = TaskbarEntries();
         AboutBox->OKButton->click();
     });
