@@ -1,5 +1,6 @@
 #include "DialogSteps.h"
 
+#include "Settle.h"
 #include "Xdotool.h"
 #include "forms/Unit1.h"
 #include "framework/TForm.h"
@@ -36,15 +37,6 @@ void CheckCentredOnX(TForm* dialog) {
                         qMax(0, (screen.height() - outer.height()) / 2)));
 }
 
-bool RunQueued() {
-    // Queued behind everything posted so far; dropped with `context` if the bound passes.
-    QObject context;
-    bool ran = false;
-    QMetaObject::invokeMethod(
-        &context, [&ran] { ran = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&ran] { return ran; }, 5000);
-}
-
 void AddCloseRows(const QString& button, int buttonResult) {
     QTest::addColumn<CloseWay>("way");
     QTest::addColumn<int>("result");
@@ -77,7 +69,7 @@ void CloseBy(TForm* dialog, QPushButton* button, CloseWay way) {
         // it set off would have begun once what it queued has run.
         QTest::keyClick(button, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(RunQueued());
+        QVERIFY(settle::QueuedWork());
         QCOMPARE(dialog->ModalResult(), int(mrNone));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->Modal());

@@ -18,10 +18,6 @@ void CheckFixedSize(TForm* dialog, const QString& title, QSize size);
 // its first showing.
 void CheckCentredOnX(TForm* dialog);
 
-// Whether what is queued now has run, within a bound: what a key or a click set off by a
-// posted event has happened once this returns true.
-bool RunQueued();
-
 // The ways a user closes a dialog, the rows of everyWayToClose in each dialog's test.
 enum class CloseWay { Click, Enter, Space, EscapeThenClick, CloseBox, AltF4, CloseRequest };
 

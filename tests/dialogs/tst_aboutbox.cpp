@@ -7,6 +7,7 @@
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"
@@ -297,7 +298,7 @@ void TestAboutBox::laterShowingKeepsThePlace() {
             QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
             // The window manager places a window before it maps and frames it; the program's
             // own placing is done once what the showing queued has run.
-            QVERIFY(dialogsteps::RunQueued());
+            QVERIFY(settle::QueuedWork());
             QCOMPARE(dialog->frameGeometry().topLeft(), moved);
             QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
         },

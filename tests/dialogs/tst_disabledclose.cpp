@@ -6,6 +6,7 @@
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "WhenShown.h"
 #include "Xdotool.h"
@@ -121,7 +122,7 @@ void TestDisabledClose::disabledWindowStaysOpen() {
         // The window manager's request comes back through this loop, and what it set off
         // has run once what it queued has.
         QTRY_COMPARE_WITH_TIMEOUT(requests.Count(), 1, 10000);
-        QVERIFY(dialogsteps::RunQueued());
+        QVERIFY(settle::QueuedWork());
         modalOpenAfter = window->isVisible();
         formVisibleAfter = Form1->isVisible();
         deviceOpenAfter = Form1->MediaPlayer1->DeviceID() != 0;

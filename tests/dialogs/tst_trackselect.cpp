@@ -7,6 +7,7 @@
 #include "ErrorBoxWatcher.h"
 #include "FakeMedium.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "WhenShown.h"
@@ -220,7 +221,7 @@ void TestTrackSelect::dialogAsTheUserSeesIt() {
         // Esc has no cancel button to press, Enter no default one away from the button.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(bar, Qt::Key_Escape);
-        QVERIFY(dialogsteps::RunQueued());
+        QVERIFY(settle::QueuedWork());
         QCOMPARE(dialog->ModalResult(), int(mrNone));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->Modal());
@@ -607,7 +608,7 @@ void TestTrackSelect::laterShowingKeepsPlaceAndFocus() {
         // The window manager places a window before it maps and frames it; the program's own
         // placing is done once what the showing queued has run.
         QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
-        QVERIFY(dialogsteps::RunQueued());
+        QVERIFY(settle::QueuedWork());
         QCOMPARE(dialog->frameGeometry().topLeft(), moved);
         dialog->close();
     });
