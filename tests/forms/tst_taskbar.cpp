@@ -3,6 +3,7 @@
 #include "PlayerStartUp.h"
 #include "SkinFile.h"
 #include "TestMain.h"
+#include "WhenShown.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -11,7 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -60,6 +61,22 @@ QStringList TaskbarEntries() {
     return entries;
 }
 
+// What the taskbar lists while the version dialog that `open` shows is up, once the window
+// manager manages the dialog; empty if it never came.
+QStringList EntriesWithTheVersionDialog(const std::function<void()>& open) {
+    QStringList entries;
+    WhenShown inside(
+        AboutBox,
+        [&] {
+            QTRY_VERIFY(Managed(AboutBox));
+            entries = TaskbarEntries();
+            AboutBox->OKButton->click();
+        },
+        [] { AboutBox->SetModalResult(mrCancel); });
+    open();
+    return entries;
+}
+
 } // namespace
 
 // The program keeps one taskbar entry while any of its windows is visible.
@@ -93,14 +110,8 @@ void TestTaskbar::oneEntryAfterStart() {
 }
 
 void TestTaskbar::dialogOverShownWindowAddsNoEntry() {
-    QStringList whileOpen;
-    QTimer::singleShot(300, [&] {
-        QTRY_VERIFY(AboutBox->isVisible());
-        QTRY_VERIFY(Managed(AboutBox));
-        whileOpen = TaskbarEntries();
-        AboutBox->OKButton->click();
-    });
-    Form1->SpeedButton_AboutClick(nullptr);
+    const QStringList whileOpen =
+        EntriesWithTheVersionDialog([] { Form1->SpeedButton_AboutClick(nullptr); });
     QCOMPARE(whileOpen, QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
 }
 
@@ -108,14 +119,8 @@ void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack() {
     Form1->SpeedButton_HideClick(nullptr);
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 
-    QStringList whileOpen;
-    QTimer::singleShot(300, [&] {
-        QTRY_VERIFY(AboutBox->isVisible());
-        QTRY_VERIFY(Managed(AboutBox));
-        whileOpen = TaskbarEntries();
-        AboutBox->OKButton->click();
-    });
-    Form1->Menu_AboutClick(nullptr);
+    const QStringList whileOpen =
+        EntriesWithTheVersionDialog([] { Form1->Menu_AboutClick(nullptr); });
     QCOMPARE(whileOpen, QStringList{QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")});
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 
