@@ -178,8 +178,10 @@ Mode Player::mode() const {
 Lsn Player::position() const {
     const Mutex::Lock lock(mutex_);
     wantProbe();
-    if (playing_ && disc_ == Disc::Ready)
-        return range_.lsnAt(heardFrames(Clock::now()));
+    if (playing_ && disc_ == Disc::Ready) {
+        shownFrames_ = std::max(shownFrames_, heardFrames(Clock::now()));
+        return range_.lsnAt(shownFrames_);
+    }
     return position_;
 }
 
@@ -308,6 +310,7 @@ Result Player::startPlay(const PlayRange& range) {
     heardUsec_ = 0;
     heardRunning_ = false;
     heardAt_ = Clock::now();
+    shownFrames_ = 0;
     discWake_.wake(); // read while we reach the server
 
     bool ok = false;

@@ -182,6 +182,10 @@ private:
     std::int64_t heardUsec_ GUARDED_BY(mutex_) = 0;
     Clock::time_point heardAt_ GUARDED_BY(mutex_);
     bool heardRunning_ GUARDED_BY(mutex_) = false;
+    // The furthest position() has answered in this play, in frames of range_: an answer
+    // carried on from the server's last report may run past its next one, and what is shown
+    // must not go back.
+    mutable std::int64_t shownFrames_ GUARDED_BY(mutex_) = 0;
 
     // the volume: as last set or heard of; one set and not yet handed on is the audio thread's
     // to apply, and until it is, what the server said before does not count

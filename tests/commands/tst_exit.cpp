@@ -212,6 +212,9 @@ void TestExit::driveVanishesThenExit() {
          {PlayerButtons::kPlay, PlayerButtons::kNext, PlayerButtons::kPrevious,
           PlayerButtons::kStop, PlayerButtons::kOpen, PlayerButtons::kPlay}) {
         QVERIFY(PlayerProcess::ClickButton(window, button));
+        // Looked at in steps over a stretch that measures time on purpose: the program in its
+        // own process shows nothing of having handled the click but the box it must not show,
+        // and a tick comes within the stretch too.
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 600) {

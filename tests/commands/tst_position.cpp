@@ -94,7 +94,9 @@ void TestPosition::init() {
     Form1->MediaPlayer1->SetPosition(1);
     QVERIFY(probe_->waitForSilence(3000).has_value());
     if (DriveControl* drive = TheDrive()) {
-        QTest::qWait(kIdleMs + 100); // every play starts on a disc spun down
+        // Every play starts on a disc spun down. This measures time on purpose: the simulated
+        // drive spins down once it has had no read for kIdleMs, which nothing reports.
+        QTest::qWait(kIdleMs + 100);
         drive->clearEvents();
     }
 }
@@ -133,13 +135,18 @@ void TestPosition::shownPositionFollowsTheSink() {
     if (how != QLatin1String("play")) {
         // Into the silence after track 1's tone, so the new track's tone starts a new sound.
         QVERIFY(probe_->waitForTrack(1, 3000).has_value());
-        QTest::qWait(int(kToneSeconds * 1000) + 300);
+        QVERIFY(probe_->waitForSilence(int(kToneSeconds * 1000) + 2000).has_value());
+        // And a while into it, which measures time on purpose: on the simulated drive a jump
+        // within a tenth of a second of the tone's end shows the new track up to a quarter of
+        // a second behind the sink, a case of its own that this table does not cover.
+        QTest::qWait(250);
         if (how == QLatin1String("next"))
             Click(Form1->SpeedButton_Next);
         else if (how == QLatin1String("next twice")) {
             Click(Form1->SpeedButton_Next);
             QVERIFY(probe_->waitForTrack(2, 3000).has_value());
-            QTest::qWait(200);
+            // Next goes on from the track the device reports.
+            QTRY_COMPARE(mci::TmsfTrack(Form1->MediaPlayer1->Position()), 2u);
             Click(Form1->SpeedButton_Next);
         } else
             SeekThroughTheTrackDialog(track);

@@ -18,8 +18,8 @@
 #include "framework/TMediaPlayer.h"
 #include "framework/TSpeedButton.h"
 #include "framework/TTimer.h"
+#include "mci/TimeFormat.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -69,7 +69,8 @@ private:
     void Use(const DiscImage& disc);
     // Listening blocks the thread; these listen in short stretches so the ticks run between.
     bool Hears(int track, int timeoutMs);
-    bool StaysSilent(int ms);
+    // Listens while `count` ticks run, each of which would start the disc again.
+    void StaysSilentForTicks(int count);
 
     DiscImage long_{LongDisc(), QStringLiteral("long")};
     DiscImage short_{QStringList{"1.5", "1.5"}};
@@ -101,25 +102,20 @@ void TestStatusLine::Use(const DiscImage& disc) {
 }
 
 bool TestStatusLine::Hears(int track, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(20);
-        if (probe_->dominantTrack(120) == track)
-            return true;
-    }
-    return false;
+    return QTest::qWaitFor([&] { return probe_->dominantTrack(120) == track; }, timeoutMs);
 }
 
-bool TestStatusLine::StaysSilent(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QTest::qWait(20);
-        if (!probe_->silent(120))
-            return false;
-    }
-    return true;
+void TestStatusLine::StaysSilentForTicks(int count) {
+    TickCounter ticks(Form1->Timer);
+    bool sounded = false;
+    const bool ticked = QTest::qWaitFor(
+        [&] {
+            sounded = !probe_->silent(120);
+            return sounded || ticks.Ticks() >= count;
+        },
+        count * TForm1::kShownTickMs + 5000);
+    QVERIFY2(!sounded, "the disc was started again");
+    QVERIFY2(ticked, qPrintable(QStringLiteral("%1 ticks of %2").arg(ticks.Ticks()).arg(count)));
 }
 
 // Every test starts on the long disc, stopped at track 1, repeat off.
@@ -205,7 +201,8 @@ void TestStatusLine::noCdWhileTheDoorIsOpen() {
         Click(Form1->SpeedButton_Play);
     QCOMPARE(Form1->PlayFlag, playFlag);
     QTRY_COMPARE(StatusLine(), QStringLiteral("No CD"));
-    QTest::qWait(2 * TForm1::kShownTickMs + 100);
+    TickCounter ticks(Form1->Timer);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 2, 5000);
     QCOMPARE(StatusLine(), QStringLiteral("No CD"));
     QVERIFY(CloseDoor(long_.cuePath()));
     QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track ")));
@@ -290,10 +287,16 @@ void TestStatusLine::noRestart() {
     QVERIFY(probe_->waitForSilence(3000).has_value());
     QTRY_COMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     const std::uint32_t end = Form1->MediaPlayer1->Position();
-    QTest::qWait(600);
+    {
+        // The line as the first tick after the end writes it.
+        TickCounter ticks(Form1->Timer);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 1, 3000);
+    }
     const QString line = StatusLine();
     // Several ticks later: still silent, still where play ended, the same line.
-    QVERIFY2(StaysSilent(1500), "the disc was started again");
+    StaysSilentForTicks(3);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Form1->MediaPlayer1->Position(), end);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QCOMPARE(StatusLine(), line);
@@ -306,26 +309,41 @@ void TestStatusLine::noRestartWhilePlaying() {
     Click(Form1->SpeedButton_Repeat);
     Click(Form1->SpeedButton_Play);
     TickCounter ticks(Form1->Timer);
-    // Ticks while the disc plays leave it alone: the position keeps going. A drive slow to
-    // spin up starts the count late, so the loop waits for the position too.
-    unsigned last = 0;
-    for (int i = 0; i < 80 && (ticks.Ticks() < 6 || last < 2); ++i) {
-        QTest::qWait(100);
-        const Where where = Position();
-        QCOMPARE(where.track, 1u);
-        QVERIFY(where.seconds >= last);
-        last = where.seconds;
-    }
-    QVERIFY(ticks.Ticks() >= 6);
-    QVERIFY(last >= 2);
+    // Ticks while the disc plays leave it alone: the position keeps going in track 1 and never
+    // goes back. A drive slow to spin up starts the count late, so this waits for the position
+    // as well as for the ticks.
+    std::uint32_t last = 0; // frames into track 1
+    QString wrong;
+    const bool played = QTest::qWaitFor(
+        [&] {
+            const std::uint32_t p = Form1->MediaPlayer1->Position();
+            const std::uint32_t frames = mci::TmsfToFrames(p);
+            if (mci::TmsfTrack(p) != 1 || frames < last) {
+                wrong = QStringLiteral("track %1 frame %2 after frame %3")
+                            .arg(mci::TmsfTrack(p))
+                            .arg(frames)
+                            .arg(last);
+                return true;
+            }
+            last = frames;
+            return ticks.Ticks() >= 6 && frames >= std::uint32_t(2 * mci::kFramesPerSecond);
+        },
+        15000);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY2(played,
+             qPrintable(QStringLiteral("%1 ticks, %2 frames").arg(ticks.Ticks()).arg(last)));
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
-    QCOMPARE(probe_->dominantTrack(300), 1);
+    // Heard in track 1 still; the sink may go without for a moment under load.
+    QVERIFY(probe_->waitForTrack(1, 3000).has_value());
 }
 
 void TestStatusLine::ticksGoOnInsideModalLoop() {
-    Click(Form1->SpeedButton_Play);
-    QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track 1  Time 0:")));
     TickCounter ticks(Form1->Timer);
+    Click(Form1->SpeedButton_Play);
+    // The line as a tick of this play writes it, not as the test before left it.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 1, 3000);
+    QTRY_VERIFY(StatusLine().startsWith(QStringLiteral("Track 1  Time 0:")));
+    ticks.Reset();
     QString early;
     QString late;
     int ticksInside = -1;

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -378,10 +379,12 @@ void TestTransport::openEjectsAndLineReadsNoCd() {
     QVERIFY(probe_->waitForSilence(1000).has_value());
     QTRY_COMPARE(StatusLine(), QStringLiteral("No CD"));
 
-    // Play with the door open only sets the flag: nothing plays and the line stays.
+    // Play with the door open only sets the flag: nothing plays and the line stays, two ticks
+    // on.
+    TickCounter ticks(Form1->Timer);
     Click(Form1->SpeedButton_Play);
     QCOMPARE(Form1->PlayFlag, 1);
-    QTest::qWait(1200);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 2, 5000);
     QCOMPARE(StatusLine(), QStringLiteral("No CD"));
     QVERIFY(probe_->silent(300));
     QCOMPARE(boxes.Count(), 0);
@@ -461,8 +464,9 @@ void TestTransport::discSwappedAtTheDrive() {
     QTRY_COMPARE_WITH_TIMEOUT(StatusLine(), line, 6000);
     QCOMPARE(TrayFigures(), figures);
     QCOMPARE(Form1->MediaPlayer1->Mode(), disc.isEmpty() ? mpNotReady : mpStopped);
-    QTest::qWait(2 * TForm1::kShownTickMs +
-                 100); // two more ticks: nothing changes, nothing is raised
+    // Two more ticks: nothing changes, nothing is raised.
+    TickCounter ticks(Form1->Timer);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 2, 5000);
     QCOMPARE(StatusLine(), line);
     QVERIFY(probe_->silent(300));
     QCOMPARE(boxes.Count(), 0);
@@ -501,7 +505,8 @@ void TestTransport::openOnDriveThatCannotEject() {
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QVERIFY(probe_->waitForSilence(1000).has_value());
     QTRY_COMPARE(StatusLine(), Line(1, 0, 4));
-    QTest::qWait(2 * TForm1::kShownTickMs + 100);
+    TickCounter ticks(Form1->Timer);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= 2, 5000);
     QCOMPARE(StatusLine(), Line(1, 0, 4)); // the door stays shut: never "No CD"
     QCOMPARE(boxes.Count(), 0);
     const std::lock_guard lock(control->mutex);
@@ -557,12 +562,13 @@ void TestTransport::hideKeepsPlayingAndSlowsTheTick() {
     QCOMPARE(Form1->Timer->Interval(), 10000); // once in ten seconds while hidden
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 
-    // Playback goes on while the window is away.
+    // Playback goes on while the window is away: heard three seconds on, which measures time
+    // on purpose.
     QTest::qWait(3000);
     QVERIFY(probe_->dominantTrack(400) > 0);
     const QString lineWhileHidden = StatusLine();
-    while (clock.elapsed() < TForm1::kHiddenTickMs - 1000)
-        QTest::qWait(100);
+    // No tick until a second before the hidden period is up: this measures time on purpose.
+    QTest::qWait(std::max(0, TForm1::kHiddenTickMs - 1000 - int(clock.elapsed())));
     QCOMPARE(ticks.Ticks(), atHide);
     QCOMPARE(StatusLine(), lineWhileHidden);
     // The first tick after Hide, a hidden period on, brings the line up to date.

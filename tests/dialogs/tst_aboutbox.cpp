@@ -2,10 +2,12 @@
 // dialog shows, every way to close it, a second request while it is open, the dialog over the
 // track selection dialog, and the player going on underneath.
 
+#include "DialogSteps.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"
@@ -33,7 +35,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -113,16 +114,9 @@ void TestAboutBox::dialogAsTheUserSeesIt() {
     TAboutBox* dialog = AboutBox;
     TPanel* panel = dialog->Panel1;
     const int result = ShowModalAndRun([&] {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-        QCOMPARE(dialog->size(), QSize(242, 119));
-        QWindow* window = dialog->windowHandle();
-        QCOMPARE(window->minimumSize(), QSize(242, 119));
-        QCOMPARE(window->maximumSize(), QSize(242, 119));
-        const Qt::WindowFlags flags = window->flags();
-        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        dialogsteps::CheckFixedSize(dialog, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QSize(242, 119));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!Form1->isEnabled());
 
         // The panel: a sunken outer ring, a raised inner one, then the form's colour.
@@ -218,15 +212,9 @@ void TestAboutBox::dialogAsTheUserSeesIt() {
         QCOMPARE(ok->ModalResult(), mrOk);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
 
-        if (xdotool::OnX11()) {
-            // Centred by the outer size at the first showing.
-            QTRY_VERIFY(window->frameMargins().top() > 0);
-            const QSize screen = dialog->screen()->geometry().size();
-            const QRect outer = dialog->frameGeometry();
-            QTRY_COMPARE(dialog->frameGeometry().topLeft(),
-                         QPoint(qMax(0, (screen.width() - outer.width()) / 2),
-                                qMax(0, (screen.height() - outer.height()) / 2)));
-        }
+        dialogsteps::CheckCentredOnX(dialog);
+        if (QTest::currentTestFailed())
+            return;
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     QVERIFY(!rescued_);
@@ -269,60 +257,22 @@ void TestAboutBox::labelsInTheMinchoFont() {
 }
 
 void TestAboutBox::everyWayToClose_data() {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("result");
-    QTest::newRow("click on OK") << "click" << mrOk;
-    QTest::newRow("Enter") << "enter" << mrOk;
-    QTest::newRow("Space") << "space" << mrOk;
-    QTest::newRow("Esc does nothing, then OK") << "escape" << mrOk;
-    QTest::newRow("close box") << "closebox" << mrCancel;
-    QTest::newRow("the window manager's close request") << "close" << mrCancel;
-    QTest::newRow("Alt+F4") << "altf4" << mrCancel;
+    dialogsteps::AddCloseRows(QStringLiteral("OK"), mrOk);
 }
 
 void TestAboutBox::everyWayToClose() {
-    QFETCH(QString, how);
+    QFETCH(dialogsteps::CloseWay, way);
     QFETCH(int, result);
-    const bool viaX = how == QLatin1String("closebox") || how == QLatin1String("altf4");
-    if (viaX && !xdotool::OnX11())
+    if (dialogsteps::ThroughWindowManager(way) && !xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TAboutBox* dialog = AboutBox;
     ErrorBoxWatcher boxes;
-    bool openAfterEsc = false;
     const int closed = ShowModalAndRun([&] {
+        // The keys go to the button that has the focus from the start.
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->OKButton));
-        QWidget* focus = QApplication::focusWidget();
-        if (how == QLatin1String("click")) {
-            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-        } else if (how == QLatin1String("enter")) {
-            QTest::keyClick(focus, Qt::Key_Return);
-        } else if (how == QLatin1String("space")) {
-            QTest::keyClick(focus, Qt::Key_Space);
-        } else if (how == QLatin1String("escape")) {
-            QTest::keyClick(focus, Qt::Key_Escape);
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            QTest::qWait(200);
-            openAfterEsc = dialog->isVisible() && dialog->Modal();
-            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-        } else if (how == QLatin1String("close")) {
-            dialog->close();
-        } else {
-            QTRY_VERIFY(dialog->isActiveWindow());
-            QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
-            if (how == QLatin1String("altf4"))
-                QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
-            else
-                QVERIFY(xdotool::ClickCloseBox(dialog));
-            // The window manager's request arrives in the dialog's loop, once this returns.
-        }
+        dialogsteps::CloseBy(dialog, dialog->OKButton, way);
     });
-    QVERIFY2(!rescued_, "the dialog did not close");
-    QCOMPARE(closed, result);
-    if (how == QLatin1String("escape"))
-        QVERIFY(openAfterEsc);
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(!dialog->isVisible());
-    QVERIFY(Form1->isEnabled());
+    dialogsteps::CheckClosed(dialog, rescued_, closed, result, boxes.Count());
 }
 
 void TestAboutBox::laterShowingKeepsThePlace() {
@@ -346,7 +296,9 @@ void TestAboutBox::laterShowingKeepsThePlace() {
         [&] {
             ran = true;
             QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
-            QTest::qWait(200);
+            // The window manager places a window before it maps and frames it; the program's
+            // own placing is done once what the showing queued has run.
+            QVERIFY(settle::QueuedWork());
             QCOMPARE(dialog->frameGeometry().topLeft(), moved);
             QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
         },

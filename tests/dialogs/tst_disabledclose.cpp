@@ -2,9 +2,11 @@
 // dialog or an error box. It is disabled then, and its frame's close box and Alt+F4, which the
 // window manager still offers, must not close it (and with it the device).
 
+#include "DialogSteps.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "WhenShown.h"
 #include "Xdotool.h"
@@ -17,8 +19,39 @@
 #include "framework/TSpeedButton.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <memory>
+
+namespace {
+
+// Counts the close requests the window manager sends a window.
+class CloseRequests : public QObject {
+public:
+    explicit CloseRequests(QWidget* window)
+        : window_(window) {
+        window->installEventFilter(this);
+    }
+    ~CloseRequests() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous())
+            ++count_;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    int count_ = 0;
+};
+
+} // namespace
 
 class TestDisabledClose : public QObject {
     Q_OBJECT
@@ -61,22 +94,35 @@ void TestDisabledClose::disabledWindowStaysOpen() {
     bool deviceOpenAfter = false;
     int boxesAfter = -1;
     ErrorBoxWatcher boxes(false);
+    CloseRequests requests(Form1);
     // Runs inside the modal window's loop: asks the window manager to close the player window.
     const auto attempt = [&](QWidget* window) {
         ran = true;
         QVERIFY(!Form1->isEnabled());
         QTRY_VERIFY(window->isActiveWindow());
         if (altF4) {
-            // Alt+F4 goes to the window that has the focus: give it to the player window.
+            // Alt+F4 goes to the window that has the focus: give it to the player window, and
+            // wait until the window manager has.
             QVERIFY(xdotool::RunBlocking(
-                {"windowactivate", QString::number(Form1->windowHandle()->winId())}));
-            QTest::qWait(300);
+                {"windowactivate", "--sync", QString::number(Form1->windowHandle()->winId())}));
             QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
         } else {
+            // The close box ends the player's title bar; a modal window over it is dragged
+            // aside first, as the user would.
+            const QRect frame = Form1->frameGeometry();
+            const int title = Form1->windowHandle()->frameMargins().top();
+            const QRect closeBox(frame.right() - title, frame.top(), title + 1, title);
+            if (window->frameGeometry().intersects(closeBox)) {
+                QVERIFY(xdotool::DragTitleBar(
+                    window, QPoint(window->frameGeometry().left(), frame.bottom() + 20)));
+                QTRY_VERIFY(!window->frameGeometry().intersects(closeBox));
+            }
             QVERIFY(xdotool::ClickCloseBox(Form1));
         }
-        // The window manager's request comes back through this loop.
-        QTest::qWait(1000);
+        // The window manager's request comes back through this loop, and what it set off
+        // has run once what it queued has.
+        QTRY_COMPARE_WITH_TIMEOUT(requests.Count(), 1, 10000);
+        QVERIFY(settle::QueuedWork());
         modalOpenAfter = window->isVisible();
         formVisibleAfter = Form1->isVisible();
         deviceOpenAfter = Form1->MediaPlayer1->DeviceID() != 0;
@@ -116,8 +162,11 @@ void TestDisabledClose::disabledWindowStaysOpen() {
     QVERIFY(formVisibleAfter);
     QVERIFY(deviceOpenAfter);
     QCOMPARE(boxesAfter, modal ? 0 : 1);
-    // Nothing of it is left for later: the player goes on as before.
-    QTest::qWait(300);
+    // Nothing of it is left for later: the player goes on as before, once the jobs that waited
+    // for the modal window to end have run.
+    const auto later = std::make_shared<bool>(false);
+    Application->PostOutsideModal([later] { *later = true; });
+    QTRY_VERIFY(*later);
     QVERIFY(Form1->isVisible());
     QVERIFY(Form1->isEnabled());
     QVERIFY(!Application->Terminated());

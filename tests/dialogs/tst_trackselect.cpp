@@ -2,10 +2,12 @@
 // sound server, and on a fake drive for what no disc image can answer.
 
 #include "CompositorShot.h"
+#include "DialogSteps.h"
 #include "DiscImage.h"
 #include "ErrorBoxWatcher.h"
 #include "FakeMedium.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "ToneProbe.h"
 #include "WhenShown.h"
@@ -22,6 +24,7 @@
 #include "mci/CdAudioDevice.h"
 #include "mci/TimeFormat.h"
 
+#include <QCursor>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -166,16 +169,9 @@ void TestTrackSelect::dialogAsTheUserSeesIt() {
     TButton* button = dialog->Button_TrackSelect;
     Form1->MediaPlayer1->SetPosition(MakeTmsf(2, 0, 3, 0));
     const int result = ShowModalAndRun([&] {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("曲番選択再生"));
-        QCOMPARE(dialog->size(), QSize(398, 85));
-        QWindow* window = dialog->windowHandle();
-        QCOMPARE(window->minimumSize(), QSize(398, 85));
-        QCOMPARE(window->maximumSize(), QSize(398, 85));
-        const Qt::WindowFlags flags = window->flags();
-        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        dialogsteps::CheckFixedSize(dialog, QStringLiteral("曲番選択再生"), QSize(398, 85));
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(bar->geometry(), QRect(8, 8, 385, 45));
         QCOMPARE(bar->orientation(), Qt::Horizontal);
@@ -225,20 +221,15 @@ void TestTrackSelect::dialogAsTheUserSeesIt() {
         // Esc has no cancel button to press, Enter no default one away from the button.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(bar, Qt::Key_Escape);
-        QTest::qWait(100);
+        QVERIFY(settle::QueuedWork());
+        QCOMPARE(dialog->ModalResult(), int(mrNone));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->Modal());
         QVERIFY(!Form1->isEnabled());
 
-        if (xdotool::OnX11()) {
-            // Centred by the outer size at the first showing.
-            QTRY_VERIFY(window->frameMargins().top() > 0);
-            const QSize screen = dialog->screen()->geometry().size();
-            const QRect outer = dialog->frameGeometry();
-            QTRY_COMPARE(dialog->frameGeometry().topLeft(),
-                         QPoint(qMax(0, (screen.width() - outer.width()) / 2),
-                                qMax(0, (screen.height() - outer.height()) / 2)));
-        }
+        dialogsteps::CheckCentredOnX(dialog);
+        if (QTest::currentTestFailed())
+            return;
         QTest::mouseClick(button, Qt::LeftButton);
     });
     QCOMPARE(result, mrCancel);
@@ -461,8 +452,11 @@ void TestTrackSelect::hintFollowsEveryUserMove() {
         }
         // The standard tooltip shows it when the mouse rests on the slider.
         if (move == QLatin1String("End")) {
-            QTest::mouseMove(bar, QPoint(20, 5));
-            QTest::mouseMove(bar, QPoint(21, 6));
+            // One move, to a spot the pointer is not on (an earlier row leaves it on the
+            // slider): the X connection merges moves that come close together, and Qt drops
+            // a move that ends where the pointer stood, so no rest would begin.
+            const QPoint stand = bar->mapFromGlobal(QCursor::pos());
+            QTest::mouseMove(bar, stand == QPoint(20, 5) ? QPoint(21, 6) : QPoint(20, 5));
             QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
             QCOMPARE(QToolTip::text(), QStringLiteral("5"));
         }
@@ -476,19 +470,14 @@ void TestTrackSelect::hintFollowsEveryUserMove() {
 }
 
 void TestTrackSelect::everyWayToCloseSeeks_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("click on 決定") << "button";
-    QTest::newRow("Space on 決定") << "space";
-    QTest::newRow("Enter on 決定") << "enter";
-    QTest::newRow("close box") << "closebox";
-    QTest::newRow("Alt+F4") << "altf4";
-    QTest::newRow("the window manager's close request") << "close";
+    // The button's click closes the dialog as the form's Close does.
+    dialogsteps::AddCloseRows(QStringLiteral("決定"), mrCancel);
 }
 
 void TestTrackSelect::everyWayToCloseSeeks() {
-    QFETCH(QString, how);
-    const bool viaX = how == QLatin1String("closebox") || how == QLatin1String("altf4");
-    if (viaX && !xdotool::OnX11())
+    QFETCH(dialogsteps::CloseWay, way);
+    QFETCH(int, result);
+    if (dialogsteps::ThroughWindowManager(way) && !xdotool::OnX11())
         QSKIP("needs the rig's X server and window manager");
     TForm_TrackSelect* dialog = Form_TrackSelect;
     UseDisc(disc5_);
@@ -500,38 +489,17 @@ void TestTrackSelect::everyWayToCloseSeeks() {
         ++closes;
         formClose(sender, action);
     };
-    const int result = ShowModalAndRun([&] {
+    const int closed = ShowModalAndRun([&] {
         TTrackBar* bar = dialog->TrackBar;
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Right);
         QTest::keyClick(bar, Qt::Key_Right);
         QCOMPARE(bar->Position(), 4);
-        if (how == QLatin1String("button")) {
-            QTest::mouseClick(dialog->Button_TrackSelect, Qt::LeftButton);
-        } else if (how == QLatin1String("space") || how == QLatin1String("enter")) {
-            dialog->Button_TrackSelect->setFocus();
-            QTest::keyClick(dialog->Button_TrackSelect,
-                            how == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
-        } else if (how == QLatin1String("close")) {
-            dialog->close();
-        } else {
-            QTRY_VERIFY(dialog->isActiveWindow());
-            QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
-            if (how == QLatin1String("altf4")) {
-                QVERIFY(xdotool::RunBlocking({"key", "--clearmodifiers", "alt+F4"}));
-            } else {
-                // openbox's title bar ends in the close button (layout NLIMC).
-                QVERIFY(xdotool::ClickCloseBox(dialog));
-            }
-            // The window manager's request arrives in the dialog's loop, once this returns.
-        }
+        dialogsteps::CloseBy(dialog, dialog->Button_TrackSelect, way);
     });
     dialog->OnClose = formClose;
-    QVERIFY2(!rescued_, "the dialog did not close");
-    QCOMPARE(result, mrCancel);
+    dialogsteps::CheckClosed(dialog, rescued_, closed, result, boxes.Count());
     QCOMPARE(closes, 1);
-    QCOMPARE(boxes.Count(), 0);
-    QVERIFY(!dialog->isVisible());
     QCOMPARE(Form1->MediaPlayer1->Position(), MakeTmsf(4, 0, 0, 0));
 }
 
@@ -637,7 +605,10 @@ void TestTrackSelect::laterShowingKeepsPlaceAndFocus() {
     QVERIFY(!dialog->isVisible());
     ShowModalAndRun([&] {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->TrackBar));
-        QTest::qWait(200);
+        // The window manager places a window before it maps and frames it; the program's own
+        // placing is done once what the showing queued has run.
+        QTRY_VERIFY(dialog->windowHandle()->frameMargins().top() > 0);
+        QVERIFY(settle::QueuedWork());
         QCOMPARE(dialog->frameGeometry().topLeft(), moved);
         dialog->close();
     });
@@ -652,15 +623,17 @@ void TestTrackSelect::placedByTheCompositorOnWayland() {
     const QRgb face = ToQColor(clBtnFace).rgb();
     const QRect output(QPoint(0, 0), dialog->screen()->geometry().size());
     for (int showing = 1; showing <= 2; ++showing) {
-        // The face-coloured pixels before the dialog shows: the player's title bar and frame.
+        // The face-coloured pixels before the dialog shows: the player's title bar and frame,
+        // once the compositor draws the player whole.
         QImage before;
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        const auto playerWhole = [&] {
             before = compositorshot::Take();
-            QVERIFY(!before.isNull());
-            if (compositorshot::Bounds(before, skin).size() == QSize(230, 110))
-                break;
-            QTest::qWait(100);
-        }
+            return before.isNull() ||
+                   compositorshot::Bounds(before, skin).size() == QSize(230, 110);
+        };
+        if (!QTest::qWaitFor(playerWhole, 10000))
+            QFAIL("the compositor never drew the player window whole");
+        QVERIFY(!before.isNull());
         ShowModalAndRun([&] {
             // A Wayland client cannot place its windows: it says whose dialog this is, and
             // the compositor places it (GNOME and Plasma centre it over its parent, Weston
@@ -668,24 +641,27 @@ void TestTrackSelect::placedByTheCompositorOnWayland() {
             QVERIFY(dialog->windowHandle()->transientParent() == Form1->windowHandle());
             QVERIFY(!Form1->isEnabled());
             const QSize frame = dialog->frameGeometry().size();
+            // The dialog's face and title bar, once drawn whole: face-coloured pixels new
+            // since before.
             QImage shot;
-            QRect player;
             QRect found;
-            for (int attempt = 0; attempt < 30 && found.size() != frame; ++attempt) {
-                QTest::qWait(100);
+            const auto drawn = [&] {
                 shot = compositorshot::Take();
-                QVERIFY(!shot.isNull());
-                player = compositorshot::Bounds(before, skin);
-                // The dialog's face and title bar: face-coloured pixels new since before.
-                found = QRect();
-                for (int y = 0; y < shot.height(); ++y)
-                    for (int x = 0; x < shot.width(); ++x)
-                        if ((shot.pixel(x, y) & 0xffffff) == (face & 0xffffff) &&
-                            (before.pixel(x, y) & 0xffffff) != (face & 0xffffff))
-                            found |= QRect(x, y, 1, 1);
-            }
-            QCOMPARE(player.size(), QSize(230, 110));
-            QCOMPARE(found.size(), frame);
+                if (shot.isNull())
+                    return true;
+                found = compositorshot::BoundsWhere(shot, [&](QPoint at) {
+                    return compositorshot::SameColour(shot.pixel(at), face) &&
+                           !compositorshot::SameColour(before.pixel(at), face);
+                });
+                return found.size() == frame;
+            };
+            if (!QTest::qWaitFor(drawn, 10000))
+                QFAIL(qPrintable(QStringLiteral("the compositor drew %1 x %2 of the %3 x %4 dialog")
+                                     .arg(found.width())
+                                     .arg(found.height())
+                                     .arg(frame.width())
+                                     .arg(frame.height())));
+            QVERIFY(!shot.isNull());
             QVERIFY(output.contains(found));
             dialog->close();
         });

@@ -30,6 +30,27 @@
 
 namespace {
 
+// The window states a widget has taken, in order.
+class StateChanges : public QObject {
+public:
+    explicit StateChanges(QWidget* widget)
+        : widget_(widget) {
+        widget->installEventFilter(this);
+    }
+    ~StateChanges() override { widget_->removeEventFilter(this); }
+    QList<Qt::WindowStates> taken;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange)
+            taken << widget_->windowState();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
 // Builds the player window as start-up does, in a folder of the test's own.
 class PlayerWindow {
 public:
@@ -141,8 +162,14 @@ void TestPlayerWindow::windowAsTheUserSeesIt() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // openbox frames it: a title bar above the client area.
         QTRY_VERIFY(window->frameMargins().top() > 0);
+        // Maximised, the form takes it back at once. openbox leaves a maximise of a window of
+        // fixed size unanswered (its _NET_WM_STATE stays as it was): the take-back is what
+        // there is to wait for.
+        StateChanges states(Form1);
         form->showMaximized();
-        QTest::qWait(200);
+        QTRY_VERIFY(states.taken.size() >= 2 && (states.taken.front() & Qt::WindowMaximized) &&
+                    !(states.taken.back() & Qt::WindowMaximized));
+        QVERIFY(!form->isMaximized());
         QCOMPARE(form->size(), QSize(230, 110));
     }
 }
@@ -159,15 +186,20 @@ void TestPlayerWindow::windowAsTheCompositorDrawsIt() {
     for (const bool maximised : {false, true}) {
         if (maximised)
             form->showMaximized(); // refused: a fixed size is not maximised
+        // Once the compositor shows the skin, once.
         QImage shot;
         QList<QPoint> found;
-        for (int attempt = 0; attempt < 20 && found.size() != 1; ++attempt) {
-            QTest::qWait(100);
-            shot = compositorshot::Take();
-            QVERIFY(!shot.isNull());
-            found = compositorshot::Find(shot, QSize(232, 112), SkinAt);
-        }
-        QCOMPARE(found.size(), 1);
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                shot = compositorshot::Take();
+                found = shot.isNull() ? QList<QPoint>{}
+                                      : compositorshot::Find(shot, QSize(232, 112), SkinAt);
+                return shot.isNull() || found.size() == 1;
+            },
+            10000);
+        QVERIFY(!shot.isNull());
+        QVERIFY2(shown,
+                 qPrintable(QStringLiteral("the skin is on screen %1 times").arg(found.size())));
         const QPoint origin = found.first();
         // The client area is 230 x 110: the skin is cut at its edges.
         QCOMPARE(QColor(shot.pixel(origin + QPoint(229, 50))), Colour(229, 50));

@@ -3,6 +3,7 @@
 #include "PlayerStartUp.h"
 #include "SkinFile.h"
 #include "TestMain.h"
+#include "WhenShown.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -11,7 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -23,14 +24,26 @@ QString Xprop(const QStringList& arguments) {
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
 
+// The windows the window manager manages, as xprop writes their ids.
+QStringList Clients() {
+    QStringList clients;
+    const QString list = Xprop({"-root", "_NET_CLIENT_LIST"});
+    for (auto it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(list);
+         it.hasNext();)
+        clients << it.next().captured();
+    return clients;
+}
+
+// Whether the window manager manages `window`: it has read the window's properties then.
+bool Managed(const QWidget* window) {
+    return Clients().contains(QStringLiteral("0x%1").arg(window->winId(), 0, 16));
+}
+
 // The windows of this process that a taskbar lists: managed by the window manager, of the
 // normal type, owned by no other window and not asking to be left out.
 QStringList TaskbarEntries() {
     QStringList entries;
-    const QString clients = Xprop({"-root", "_NET_CLIENT_LIST"});
-    const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(clients);
-    for (auto it = ids; it.hasNext();) {
-        const QString id = it.next().captured();
+    for (const QString& id : Clients()) {
         const QString props = Xprop({"-id", id, "_NET_WM_PID", "WM_TRANSIENT_FOR",
                                      "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_NAME"});
         if (!props.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = %1")
@@ -45,6 +58,22 @@ QStringList TaskbarEntries() {
             QRegularExpression(QStringLiteral("WM_NAME\\(\\w+\\) = \"([^\"]*)\"")).match(props);
         entries << name.captured(1);
     }
+    return entries;
+}
+
+// What the taskbar lists while the version dialog that `open` shows is up, once the window
+// manager manages the dialog; empty if it never came.
+QStringList EntriesWithTheVersionDialog(const std::function<void()>& open) {
+    QStringList entries;
+    WhenShown inside(
+        AboutBox,
+        [&] {
+            QTRY_VERIFY(Managed(AboutBox));
+            entries = TaskbarEntries();
+            AboutBox->OKButton->click();
+        },
+        [] { AboutBox->SetModalResult(mrCancel); });
+    open();
     return entries;
 }
 
@@ -81,14 +110,8 @@ void TestTaskbar::oneEntryAfterStart() {
 }
 
 void TestTaskbar::dialogOverShownWindowAddsNoEntry() {
-    QStringList whileOpen;
-    QTimer::singleShot(300, [&] {
-        QTRY_VERIFY(AboutBox->isVisible());
-        QTest::qWait(200);
-        whileOpen = TaskbarEntries();
-        AboutBox->OKButton->click();
-    });
-    Form1->SpeedButton_AboutClick(nullptr);
+    const QStringList whileOpen =
+        EntriesWithTheVersionDialog([] { Form1->SpeedButton_AboutClick(nullptr); });
     QCOMPARE(whileOpen, QStringList{QStringLiteral("Ｑ丸　Ｖｅｒ．１．０")});
 }
 
@@ -96,14 +119,8 @@ void TestTaskbar::hideRemovesTheEntryAndADialogBringsItBack() {
     Form1->SpeedButton_HideClick(nullptr);
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 
-    QStringList whileOpen;
-    QTimer::singleShot(300, [&] {
-        QTRY_VERIFY(AboutBox->isVisible());
-        QTest::qWait(200);
-        whileOpen = TaskbarEntries();
-        AboutBox->OKButton->click();
-    });
-    Form1->Menu_AboutClick(nullptr);
+    const QStringList whileOpen =
+        EntriesWithTheVersionDialog([] { Form1->Menu_AboutClick(nullptr); });
     QCOMPARE(whileOpen, QStringList{QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")});
     QTRY_COMPARE(TaskbarEntries(), QStringList{});
 

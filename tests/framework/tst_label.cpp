@@ -78,15 +78,25 @@ void TestLabel::cleanup() {
 
 void TestLabel::sameCaptionNoRepaint() {
     label_->SetCaption(QStringLiteral("Track 0  Time 00:00"));
+    // A widget beside the label, repainted on demand: Qt paints every widget of a window that
+    // waits for it in one go, so once the witness has been painted, so has the label.
+    auto* witness = new QWidget(parent_.get());
+    witness->setGeometry(200, 100, 10, 10);
     PaintCounter paints(label_);
+    PaintCounter witnessed(witness);
     parent_->show();
     QVERIFY(QTest::qWaitForWindowExposed(parent_.get()));
     QTRY_VERIFY(paints.count > 0);
-    QTest::qWait(50);
+    const auto paintPassed = [&] {
+        const int before = witnessed.count;
+        witness->update();
+        return QTest::qWaitFor([&] { return witnessed.count > before; }, 5000);
+    };
+    QVERIFY(paintPassed());
     const int settled = paints.count;
 
     label_->SetCaption(QStringLiteral("Track 0  Time 00:00"));
-    QTest::qWait(100);
+    QVERIFY(paintPassed());
     QCOMPARE(paints.count, settled);
 
     // The counter does see a repaint when the text changes.

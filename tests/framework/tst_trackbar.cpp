@@ -10,6 +10,43 @@
 #include <QToolTip>
 #include <QWidget>
 
+namespace {
+
+// When the mouse last moved over a widget, and how often and when last Qt asked it for its
+// tooltip, in ms since the watch began. A move over a widget that does not track the mouse
+// only passes the application's filters.
+class RestWatch : public QObject {
+public:
+    explicit RestWatch(QWidget* widget)
+        : widget_(widget) {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+    ~RestWatch() override { qApp->removeEventFilter(this); }
+    qint64 movedAt = -1;
+    qint64 askedAt = -1;
+    int asked = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != widget_)
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            movedAt = clock_.elapsed();
+        } else if (event->type() == QEvent::ToolTip) {
+            askedAt = clock_.elapsed();
+            ++asked;
+        }
+        return false;
+    }
+
+private:
+    QObject* widget_;
+    QElapsedTimer clock_;
+};
+
+} // namespace
+
 class TestTrackBar : public QObject {
     Q_OBJECT
 private slots:
@@ -254,10 +291,12 @@ void TestTrackBar::tooltip() {
     bar_->SetMax(12);
     QVERIFY(bar_->Hint().isEmpty());
 
-    // An empty hint shows no box, however long the mouse rests.
+    // An empty hint shows no box, however long the mouse rests: Qt asks for the tooltip once
+    // the mouse has rested, and never again until it moves.
+    RestWatch rest(bar_);
     QTest::mouseMove(bar_, QPoint(30, 10));
     QTest::mouseMove(bar_, QPoint(31, 10));
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(rest.asked > 0, 3000);
     QVERIFY(!QToolTip::isVisible());
 
     bar_->OnChange = [this](TObject*) {
@@ -266,15 +305,14 @@ void TestTrackBar::tooltip() {
     bar_->setFocus();
     QTest::keyClick(bar_, Qt::Key_End);
     QCOMPARE(bar_->Hint(), QStringLiteral("12"));
+    const int askedBefore = rest.asked;
     QTest::mouseMove(bar_, QPoint(40, 10));
     QTest::mouseMove(bar_, QPoint(41, 11));
-    // Once the mouse has rested half a second: not at 0.4 s, and well before Qt's own 0.7 s.
-    QElapsedTimer rested;
-    rested.start();
-    while (!QToolTip::isVisible() && rested.elapsed() < 3000)
-        QTest::qWait(10);
-    const qint64 shownAfter = rested.elapsed();
-    QVERIFY(QToolTip::isVisible());
+    // Once the mouse has rested half a second: not at 0.4 s, and well before Qt's own 0.7 s,
+    // from the last move the bar saw to Qt's asking for the tooltip.
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QCOMPARE(rest.asked, askedBefore + 1);
+    const qint64 shownAfter = rest.askedAt - rest.movedAt;
     QVERIFY2(shownAfter >= 450 && shownAfter < 680, qPrintable(QString::number(shownAfter)));
     QCOMPARE(QToolTip::text(), QStringLiteral("12"));
     // It goes again by itself.

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +17,18 @@ const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 int connections = 0;
+
+// Runs the event loop until `pending` has its reply, or for `timeoutMs` at most; whether it has.
+bool Finished(QDBusPendingCall& pending, int timeoutMs) {
+    if (pending.isFinished())
+        return true;
+    QEventLoop loop;
+    QDBusPendingCallWatcher watcher(pending);
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pending.isFinished();
+}
 
 } // namespace
 
@@ -39,14 +51,10 @@ QDBusMessage MprisClient::call(const QString& method, const QVariantList& args, 
         QDBusMessage::createMethodCall(kService, kPath, root ? kRoot : kPlayer, method);
     message.setArguments(args);
     QDBusPendingCall pending = bus_.asyncCall(message, timeoutMs);
-    const QDeadlineTimer deadline(timeoutMs + 1000);
-    while (!pending.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return pending.isFinished() ? pending.reply()
-                                : QDBusMessage::createError(QStringLiteral("test.Timeout"),
-                                                            QStringLiteral("no reply"));
+    return Finished(pending, timeoutMs + 1000)
+               ? pending.reply()
+               : QDBusMessage::createError(QStringLiteral("test.Timeout"),
+                                           QStringLiteral("no reply"));
 }
 
 QVariant MprisClient::property(const QString& name, bool root) {
@@ -54,11 +62,8 @@ QVariant MprisClient::property(const QString& name, bool root) {
         QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
     message.setArguments({root ? kRoot : kPlayer, name});
     QDBusPendingCall pending = bus_.asyncCall(message, 10000);
-    const QDeadlineTimer deadline(11000);
-    while (!pending.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
+    if (!Finished(pending, 11000))
+        return {};
     const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
@@ -70,12 +75,7 @@ bool MprisClient::setProperty(const QString& name, const QVariant& value) {
         QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
     message.setArguments({kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
     QDBusPendingCall pending = bus_.asyncCall(message, 10000);
-    const QDeadlineTimer deadline(11000);
-    while (!pending.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return pending.isFinished() && pending.reply().type() == QDBusMessage::ReplyMessage;
+    return Finished(pending, 11000) && pending.reply().type() == QDBusMessage::ReplyMessage;
 }
 
 void MprisClient::settle() {

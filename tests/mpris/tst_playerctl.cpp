@@ -11,7 +11,6 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,13 +55,26 @@ public:
     bool waitForName() {
         if (!process_.waitForStarted(5000))
             return false;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        const auto registered = [] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value();
+        };
+        return QTest::qWaitFor(
+                   [&] { return registered() || process_.state() != QProcess::Running; }, 10000) &&
+               process_.state() == QProcess::Running && registered();
+    }
+    // The id of its window once the window manager manages it, or empty after a bound.
+    QString waitForWindow() {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--pid"),
+                                 QString::number(pid()), QStringLiteral("--name"),
+                                 QStringLiteral("Ｑ丸")});
+                return !found.isEmpty() || process_.state() != QProcess::Running;
+            },
+            10000);
+        return found;
     }
 
 private:
@@ -250,7 +262,10 @@ void TestPlayerctl::startMapsOnlyWhatTheWindowShows() {
     };
     Player player(folder_.path(), plain_.cuePath());
     QVERIFY(player.waitForName());
-    QTest::qWait(1000); // the window shown and idle
+    QVERIFY2(!player.waitForWindow().isEmpty(), "no window");
+    // Measures time on purpose: a second of the shown window's life, its ticks and the lookups
+    // it starts included, loads none of them.
+    QTest::qWait(1000);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(player.pid()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QString mapped = QString::fromUtf8(maps.readAll());
@@ -280,19 +295,9 @@ void TestPlayerctl::runsOnWithoutMpris() {
     {
         Player player(folder_.path(), plain_.cuePath(), address);
         QVERIFY(player.process().waitForStarted(5000));
-        // Its window comes up all the same.
-        QString found;
-        const QDeadlineTimer deadline(10000);
-        while (found.isEmpty() && !deadline.hasExpired() &&
-               player.process().state() == QProcess::Running) {
-            found = runTool(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--pid"),
-                             QString::number(player.pid()), QStringLiteral("--name"),
-                             QStringLiteral("Ｑ丸")});
-            if (found.isEmpty())
-                QTest::qWait(100);
-        }
-        QVERIFY2(!found.isEmpty(), "no window");
+        // Its window comes up all the same, and stays: this measures time on purpose, half a
+        // second of running on without MPRIS.
+        QVERIFY2(!player.waitForWindow().isEmpty(), "no window");
         QTest::qWait(500);
         QCOMPARE(player.process().state(), QProcess::Running);
         const QStringList lines = QString::fromUtf8(player.process().readAllStandardError())

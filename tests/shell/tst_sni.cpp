@@ -7,6 +7,7 @@
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "SkinFile.h"
 #include "TestMain.h"
 #include "TickCounter.h"
@@ -197,9 +198,9 @@ QDBusMessage TestTraySni::Call(const QString& service, const QString& path,
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
     call.setArguments(arguments);
     QDBusPendingCall pending = host_.asyncCall(call, 20000);
-    QDeadlineTimer deadline(25000);
-    while (!pending.isFinished() && !deadline.hasExpired())
-        QTest::qWait(10);
+    // The item lives in this process: the event loop runs while the call is out.
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 25000))
+        return {}; // not a reply
     return pending.reply();
 }
 
@@ -339,8 +340,8 @@ void TestTraySni::contextMenuOpensTheMenuAtTheCursor() {
         QCOMPARE(menu_->Cursor(), cursor);
         QVERIFY2(menu_->PlacementProblem().isEmpty(), qPrintable(menu_->PlacementProblem()));
     }
-    // Time only closes the menu.
-    QTest::qWait(200);
+    // Time only closes the menu: nothing has come of the choice once what it queued has run.
+    QVERIFY(settle::QueuedWork());
     QCOMPARE(Form1->isVisible(), !hidden);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QCOMPARE(TmsfTrack(Form1->MediaPlayer1->Position()), unsigned(track));
@@ -353,7 +354,8 @@ void TestTraySni::secondaryActivateDoesNothing() {
     const QString track = Form1->Menu_Track->Caption();
     const QDBusMessage reply = CallItem(QStringLiteral("SecondaryActivate"), {200, 10});
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(300);
+    // Handled with the reply; what it queued has run after this.
+    QVERIFY(settle::QueuedWork());
     QVERIFY(!Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
     QCOMPARE(menu_->Opened(), 0);

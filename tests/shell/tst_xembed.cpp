@@ -4,6 +4,7 @@
 #include "ErrorBoxWatcher.h"
 #include "MenuCatcher.h"
 #include "PlayerStartUp.h"
+#include "Settle.h"
 #include "TestMain.h"
 #include "TickCounter.h"
 #include "ToneProbe.h"
@@ -22,11 +23,15 @@
 #include "mci/TimeFormat.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 using mci::TmsfSecond;
@@ -247,8 +252,9 @@ void TestTrayXEmbed::rightPressShowsTheFiguresAtTheCursor() {
     QCOMPARE(menu_->Cursor(), pressedAt);
     QVERIFY2(menu_->PlacementProblem().isEmpty(), qPrintable(menu_->PlacementProblem()));
 
-    // Track and Time only close the menu.
-    QTest::qWait(300);
+    // Track and Time only close the menu: nothing has come of the clicks once they and what
+    // they queued have been handled.
+    QVERIFY(settle::InputAndQueuedWork());
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(player->Mode(), mpStopped);
     QCOMPARE(player->Position(), position);
@@ -310,7 +316,8 @@ void TestTrayXEmbed::chosenCommandRunsAfterTheMenuHasClosed() {
 
 void TestTrayXEmbed::leftPressShowsTheHiddenWindow() {
     HideWindow();
-    QTest::qWait(200);
+    // Withdrawn by the window manager before the press shows it again.
+    QTRY_VERIFY(x11query::WmState(Form1->winId()) != QLatin1String("Normal"));
     ShowWatcher shows(Form1);
     QSignalSpy activations(icon_.data(), &QSystemTrayIcon::activated);
     ticks_->Reset();
@@ -408,7 +415,8 @@ void TestTrayXEmbed::otherClicksDoNothing() {
         QVERIFY(ClickIcon(button, repeat));
     }
     QTRY_COMPARE(Reasons(activations).size(), reasons.size());
-    QTest::qWait(300);
+    // No more to come once the clicks and what they queued have been handled.
+    QVERIFY(settle::InputAndQueuedWork());
     disconnect(connection);
 
     QCOMPARE(Reasons(activations), reasons);
@@ -450,7 +458,7 @@ void TestTrayXEmbed::otherMessagesDoNothing() {
     ErrorBoxWatcher boxes;
 
     Form1->Perform(message, TRAYICON_ID, mouse);
-    QTest::qWait(200);
+    QVERIFY(settle::QueuedWork());
 
     QVERIFY(!Form1->isVisible());
     QCOMPARE(Form1->Timer->Interval(), TForm1::kHiddenTickMs);
@@ -471,10 +479,18 @@ void TestTrayXEmbed::rightPressWithoutDeviceReportsOnce() {
     Form1->MediaPlayer1->Close();
     QCOMPARE(Form1->MediaPlayer1->DeviceID(), 0u);
     ErrorBoxWatcher boxes;
+    QElapsedTimer sincePress;
     for (int press = 1; press <= 2; ++press) {
+        // Two presses, not a double click: this waits out the double-click interval, measuring
+        // time on purpose.
+        if (sincePress.isValid())
+            QTest::qWait(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval() +
+                                         100 - int(sincePress.elapsed())));
+        sincePress.start();
         QVERIFY(ClickIcon(3));
         QTRY_COMPARE(boxes.Count(), press);
-        QTest::qWait(300);
+        // One box: no other comes once the click and what it queued have been handled.
+        QVERIFY(settle::InputAndQueuedWork());
         QCOMPARE(boxes.Count(), press);
         QCOMPARE(menu_->Opened(), 1);
         QCOMPARE(Form1->Menu_Track->Caption(), QStringLiteral("Track=3/12"));

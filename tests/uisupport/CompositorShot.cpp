@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace compositorshot {
 
@@ -49,19 +50,18 @@ int Count(const QImage& shot, QRgb rgb) {
     int count = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
-            count += (shot.pixel(x, y) & 0xffffff) == (rgb & 0xffffff);
+            count += SameColour(shot.pixel(x, y), rgb);
     return count;
 }
 
-QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude) {
+QRect BoundsWhere(const QImage& shot, const std::function<bool(QPoint)>& keep,
+                  const QList<QRect>& exclude) {
     QRect box;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if ((shot.pixel(x, y) & 0xffffff) != (rgb & 0xffffff))
-                continue;
             const QPoint at(x, y);
-            if (std::any_of(exclude.begin(), exclude.end(),
-                            [&](const QRect& rect) { return rect.contains(at); }))
+            if (!keep(at) || std::any_of(exclude.begin(), exclude.end(),
+                                         [&](const QRect& rect) { return rect.contains(at); }))
                 continue;
             box |= QRect(at, QSize(1, 1));
         }
@@ -69,20 +69,14 @@ QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude) {
     return box;
 }
 
+QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude) {
+    return BoundsWhere(
+        shot, [&](QPoint at) { return SameColour(shot.pixel(at), rgb); }, exclude);
+}
+
 QRect Drawn(const QImage& shot, QRgb background, const QList<QRect>& exclude) {
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if ((shot.pixel(x, y) & 0xffffff) == (background & 0xffffff))
-                continue;
-            const QPoint at(x, y);
-            if (std::any_of(exclude.begin(), exclude.end(),
-                            [&](const QRect& rect) { return rect.contains(at); }))
-                continue;
-            box |= QRect(at, QSize(1, 1));
-        }
-    }
-    return box;
+    return BoundsWhere(
+        shot, [&](QPoint at) { return !SameColour(shot.pixel(at), background); }, exclude);
 }
 
 } // namespace compositorshot

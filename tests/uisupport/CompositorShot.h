@@ -23,6 +23,13 @@ QList<QPoint> Find(const QImage& shot, const QSize& size,
                    const std::function<bool(const QImage&, QPoint)>& matches);
 // How many pixels have the colour `rgb`.
 int Count(const QImage& shot, QRgb rgb);
+// Whether two pixels have the same colour; the screenshot's alpha does not count.
+inline bool SameColour(QRgb a, QRgb b) {
+    return (a & 0xffffff) == (b & 0xffffff);
+}
+// The bounding box of the pixels `keep` holds for, outside `exclude`.
+QRect BoundsWhere(const QImage& shot, const std::function<bool(QPoint)>& keep,
+                  const QList<QRect>& exclude = {});
 // The bounding box of the pixels of colour `rgb` outside `exclude`.
 QRect Bounds(const QImage& shot, QRgb rgb, const QList<QRect>& exclude = {});
 // The bounding box of the pixels that differ from `background` outside `exclude`.
