@@ -3,6 +3,7 @@
 // simulated drive).
 
 #include "DiscImage.h"
+#include "OpenDevice.h"
 #include "TestMedium.h"
 #include "mci/CdAudioClient.h"
 #include "mci/Mci.h"
@@ -17,49 +18,13 @@ using testsupport::DiscImage;
 
 namespace {
 
-// One device on a disc, closed again at the end of the test.
-class OpenDevice {
-public:
-    explicit OpenDevice(const QString& path) {
-        Params params;
-        params.deviceType = QStringLiteral("CDAudio");
-        params.elementName = path;
-        error_ = SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, params);
-        id_ = error_ == 0 ? params.deviceId : 0;
-    }
-    ~OpenDevice() {
-        Params params;
-        if (id_ != 0)
-            SendCommand(id_, Command::Close, MCI_WAIT, params);
-    }
-    OpenDevice(const OpenDevice&) = delete;
-    OpenDevice& operator=(const OpenDevice&) = delete;
-
-    DeviceId Id() const { return id_; }
-    Error OpenError() const { return error_; }
-
-    Error Send(Command command, std::uint32_t flags, Params& params) const {
-        return SendCommand(id_, command, flags, params);
-    }
-    // A status item as the command set gives it; `track` 0 goes without MCI_TRACK.
-    std::uint32_t Status(std::uint32_t item, unsigned track = 0) const {
-        Params params;
-        params.item = item;
-        params.track = track;
-        const Error error =
-            Send(Command::Status, MCI_WAIT | MCI_STATUS_ITEM | (track ? MCI_TRACK : 0), params);
-        return error == 0 ? params.returnValue : ~0u;
-    }
-    Error SetTimeFormat(std::uint32_t format) const {
-        Params params;
-        params.timeFormat = format;
-        return Send(Command::Set, MCI_WAIT | MCI_SET_TIME_FORMAT, params);
-    }
-
-private:
-    DeviceId id_ = 0;
-    Error error_ = 0;
-};
+// A status item as the command set gives it, of `track` where it is not 0; ~0 on an error.
+std::uint32_t StatusOf(const OpenDevice& device, std::uint32_t item, unsigned track = 0) {
+    Error error = 0;
+    const std::uint32_t value =
+        device.Status(item, track ? std::optional(track) : std::nullopt, &error);
+    return error == 0 ? value : ~0u;
+}
 
 } // namespace
 
@@ -111,7 +76,7 @@ void TestClient::contentsAsTheCommandSetGivesThem() {
 
     const auto contents = CdAudioClient(device.Id()).TableOfContents();
     QVERIFY(contents);
-    QCOMPARE(device.Status(MCI_STATUS_TIME_FORMAT), MCI_FORMAT_TMSF);
+    QCOMPARE(StatusOf(device, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_TMSF);
     QCOMPARE(contents->tracks.size(), std::size_t(starts.size()));
     QCOMPARE(contents->leadout, leadout);
 
@@ -120,12 +85,12 @@ void TestClient::contentsAsTheCommandSetGivesThem() {
         const auto number = unsigned(track.number);
         QCOMPARE(track.start, starts.at(track.number - 1));
         QCOMPARE(track.start + kMsfLeadIn,
-                 qint64(MsfToFrames(device.Status(MCI_STATUS_POSITION, number))));
-        QCOMPARE(track.length, qint64(MsfToFrames(device.Status(MCI_STATUS_LENGTH, number))));
+                 qint64(MsfToFrames(StatusOf(device, MCI_STATUS_POSITION, number))));
+        QCOMPARE(track.length, qint64(MsfToFrames(StatusOf(device, MCI_STATUS_LENGTH, number))));
         QCOMPARE(track.audio,
-                 device.Status(MCI_CDA_STATUS_TYPE_TRACK, number) == MCI_CDA_TRACK_AUDIO);
+                 StatusOf(device, MCI_CDA_STATUS_TYPE_TRACK, number) == MCI_CDA_TRACK_AUDIO);
     }
-    QCOMPARE(contents->tracks.front().start + MsfToFrames(device.Status(MCI_STATUS_LENGTH)),
+    QCOMPARE(contents->tracks.front().start + MsfToFrames(StatusOf(device, MCI_STATUS_LENGTH)),
              contents->leadout);
 }
 
@@ -148,9 +113,7 @@ void TestClient::positions() {
     const OpenDevice device(testmedium::Insert(image.cuePath()));
     QCOMPARE(device.OpenError(), Error(0));
     QCOMPARE(device.SetTimeFormat(MCI_FORMAT_TMSF), Error(0));
-    Params seek;
-    seek.to = seekTo;
-    QCOMPARE(device.Send(Command::Seek, MCI_WAIT | MCI_TO, seek), Error(0));
+    QCOMPARE(device.Seek(seekTo), Error(0));
 
     const CdAudioClient client(device.Id());
     QCOMPARE(client.CurrentMode(), CdAudioClient::Mode::Stopped);
@@ -158,7 +121,7 @@ void TestClient::positions() {
     QVERIFY(position);
     QCOMPARE(position->track, track);
     QCOMPARE(position->frames, frames);
-    QCOMPARE(device.Status(MCI_STATUS_POSITION), seekTo);
+    QCOMPARE(StatusOf(device, MCI_STATUS_POSITION), seekTo);
 }
 
 void TestClient::texts() {
@@ -207,7 +170,7 @@ void TestClient::volume() {
     const CdAudioClient client(device.Id());
     client.SetVolume(set);
     QCOMPARE(client.Volume(), readBack);
-    QCOMPARE(device.Status(MCI_DGV_STATUS_VOLUME), std::uint32_t(readBack * kVolumeFull + 0.5));
+    QCOMPARE(StatusOf(device, MCI_DGV_STATUS_VOLUME), std::uint32_t(readBack * kVolumeFull + 0.5));
 }
 
 void TestClient::noDevice() {

@@ -4,6 +4,7 @@
 
 #include "DiscImage.h"
 #include "FakeMedium.h"
+#include "OpenDevice.h"
 #include "ScopedEnv.h"
 #include "TestMedium.h"
 #include "l10n/SystemTranslations.h"
@@ -49,56 +50,6 @@ Toc Moved(Toc toc, int first, Lsn by) {
     toc.leadout += by;
     return toc;
 }
-
-// One device of the layer on an image, closed again at the end of the test.
-class OpenDevice {
-public:
-    explicit OpenDevice(const QString& path) {
-        Params params;
-        params.deviceType = QStringLiteral("CDAudio");
-        params.elementName = path;
-        error_ = SendCommand(0, Command::Open, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, params);
-        id_ = error_ == 0 ? params.deviceId : 0;
-    }
-    ~OpenDevice() {
-        if (id_ != 0) {
-            Params params;
-            SendCommand(id_, Command::Close, MCI_WAIT, params);
-        }
-    }
-    OpenDevice(const OpenDevice&) = delete;
-    OpenDevice& operator=(const OpenDevice&) = delete;
-
-    DeviceId Id() const { return id_; }
-    Error OpenError() const { return error_; }
-
-    Error SetTimeFormat(std::uint32_t format) {
-        Params params;
-        params.timeFormat = format;
-        return SendCommand(id_, Command::Set, MCI_WAIT | MCI_SET_TIME_FORMAT, params);
-    }
-    // The item's value, or the error code with `ok` false.
-    std::uint32_t Status(std::uint32_t item, std::optional<unsigned> track, Error* error) {
-        Params params;
-        params.item = item;
-        std::uint32_t flags = MCI_WAIT | MCI_STATUS_ITEM;
-        if (track) {
-            flags |= MCI_TRACK;
-            params.track = *track;
-        }
-        *error = SendCommand(id_, Command::Status, flags, params);
-        return params.returnValue;
-    }
-    Error Seek(std::uint32_t to) {
-        Params params;
-        params.to = to;
-        return SendCommand(id_, Command::Seek, MCI_WAIT | MCI_TO, params);
-    }
-
-private:
-    DeviceId id_ = 0;
-    Error error_ = 0;
-};
 
 // Every code the layer and the "CDAudio" device hand out.
 const QList<Error> kDeviceCodes = {
